@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages Hueland needs to build, test and play. Installs only what is
+# missing, so it is quick to run before every build.
+#
+#   bash scripts/install-deps.sh            build, test and desktop packages
+#   bash scripts/install-deps.sh --desktop  the same (kept for callers that ask explicitly)
+set -euo pipefail
+
+# Compiler, build tools, test and benchmark libraries, JSON for the settings files.
+build_packages=(
+  build-essential cmake ninja-build pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
+)
+# The desktop game: window and input, text, OpenGL, its font, remote values over HTTP(S).
+# Installed by default too, because the test build compiles and tests the desktop code.
+desktop_packages=(
+  libsdl2-dev libsdl2-ttf-dev libepoxy-dev libgl-dev fonts-dejavu-core libcurl4-openssl-dev
+)
+
+for arg in "$@"; do
+  case "$arg" in
+    --desktop) ;;
+    -h|--help)
+      sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'
+      exit 0
+      ;;
+    *)
+      echo "install-deps: unknown option '$arg' (try --help)" >&2
+      exit 2
+      ;;
+  esac
+done
+
+# dpkg -s also answers for packages that were removed but left their config behind, so look
+# at the status line, not just the exit code.
+is_installed() {
+  local status
+  status=$(dpkg -s "$1" 2>/dev/null) || return 1
+  grep -qx 'Status: install ok installed' <<<"$status"
+}
+
+missing=()
+for pkg in "${build_packages[@]}" "${desktop_packages[@]}"; do
+  is_installed "$pkg" || missing+=("$pkg")
+done
+
+if [[ ${#missing[@]} -eq 0 ]]; then
+  echo "install-deps: all packages already installed"
+  exit 0
+fi
+
+as_root=()
+if [[ $(id -u) -ne 0 ]]; then
+  if command -v sudo >/dev/null 2>&1; then
+    as_root=(sudo)
+  else
+    echo "install-deps: need root or sudo to install: ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+
+echo "install-deps: installing ${missing[*]}"
+# env, because sudo drops the caller's environment.
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+  apt-get install -y --no-install-recommends "${missing[@]}"

@@ -1,0 +1,59 @@
+#pragma once
+// A KeyValueStore kept in one JSON file: an object whose members are the keys, each with a
+// text value.
+//
+// The file is read once, in the constructor:
+//   - no file yet: an empty store, nothing logged (the first run of the game);
+//   - a file that cannot be read or is not a JSON object: one log line and an empty store.
+//     The bad file stays as it is on disk until the next save() replaces it, so a player
+//     (or a developer) can still look at it;
+//   - members whose value is not text are skipped, one log line each; the others load.
+//
+// save() never leaves a half-written file behind at `path`: it writes "<path>.tmp" in the
+// same folder, flushes it to disk, then renames it over `path`. A crash before the rename
+// leaves the previous file intact; the stale .tmp is never read and the next save()
+// overwrites it. save() creates the parent folder if it is missing. When saving fails, it
+// logs one line, keeps the previous file and keeps the values in memory, so a later save()
+// can still succeed. It never throws.
+//
+// Not thread-safe: like everything the scene touches, it lives on the main loop.
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/KeyValueStore.h"
+#include "platform/Log.h"
+
+namespace hl {
+
+class FileKeyValueStore : public KeyValueStore {
+public:
+    // `log` is borrowed and must outlive the store.
+    FileKeyValueStore(std::string path, Log& log);
+
+    bool hasKey(std::string_view key) const override;
+    std::string getString(std::string_view key, std::string_view fallback = {}) const override;
+    void setString(std::string_view key, std::string_view value) override;
+    // Text that is not valid UTF-8 is written with U+FFFD in place of the bad bytes, since a
+    // JSON file can only hold UTF-8.
+    void save() override;
+
+    const std::string& path() const { return path_; }
+    std::string tempPath() const { return path_ + ".tmp"; }
+
+protected:
+    // Test seam, called by save() once the temp file is complete and synced, right before the
+    // rename. Returning false makes save() stop there without a word, exactly as a crash at
+    // that moment would leave things: the temp file written, the old file untouched.
+    virtual bool proceedToRename() { return true; }
+
+private:
+    void load();
+
+    std::string path_;
+    Log& log_;
+    std::map<std::string, std::string, std::less<>> values_;
+};
+
+}  // namespace hl

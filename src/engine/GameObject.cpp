@@ -1,0 +1,110 @@
+#include "platform/GameObject.h"
+
+#include "engine/Rotation.h"
+#include "platform/Scene.h"
+
+namespace hl {
+
+namespace {
+
+Affine localAffine(const GameObject& o) {
+    return {Mat3::fromEuler(o.localEulerAngles()) * Mat3::scale(o.localScale()), o.localPosition()};
+}
+
+Affine worldAffine(const GameObject& o) {
+    Affine a = localAffine(o);
+    for (const GameObject* p = o.parent(); p; p = p->parent()) {
+        const Affine pa = localAffine(*p);
+        a = {pa.linear * a.linear, pa.apply(a.offset)};
+    }
+    return a;
+}
+
+Mat3 worldRotation(const GameObject& o) {
+    Mat3 r = Mat3::fromEuler(o.localEulerAngles());
+    for (const GameObject* p = o.parent(); p; p = p->parent()) r = Mat3::fromEuler(p->localEulerAngles()) * r;
+    return r;
+}
+
+}  // namespace
+
+GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {}
+
+GameObject::~GameObject() = default;
+
+GameObject* GameObject::findChild(std::string_view name) const {
+    for (GameObject* child : children_) {
+        if (child->name_ == name) return child;
+        if (GameObject* found = child->findChild(name)) return found;
+    }
+    return nullptr;
+}
+
+bool GameObject::activeInHierarchy() const {
+    for (const GameObject* o = this; o; o = o->parent_)
+        if (!o->active_) return false;
+    return true;
+}
+
+void GameObject::setActive(bool active) {
+    active_ = active;
+    if (active && !destroyed_ && scene_->hasBegun() && activeInHierarchy()) scene_->wakeSubtree(*this);
+}
+
+void GameObject::setLocalEulerAngles(Vec3 d) {
+    localEuler_ = {wrapDegrees(d.x), wrapDegrees(d.y), wrapDegrees(d.z)};
+}
+
+Vec3 GameObject::position() const {
+    if (!parent_) return localPosition_;
+    return worldAffine(*parent_).apply(localPosition_);
+}
+
+void GameObject::setPosition(Vec3 world) {
+    if (!parent_) {
+        localPosition_ = world;
+        return;
+    }
+    const Affine pa = worldAffine(*parent_);
+    Mat3 inv;
+    localPosition_ = pa.linear.inverse(inv) ? inv * (world - pa.offset) : world - pa.offset;
+}
+
+Vec3 GameObject::eulerAngles() const {
+    if (!parent_) return localEuler_;
+    return worldRotation(*this).toEuler();
+}
+
+void GameObject::setEulerAngles(Vec3 d) {
+    if (!parent_) {
+        setLocalEulerAngles(d);
+        return;
+    }
+    localEuler_ = (worldRotation(*parent_).transposed() * Mat3::fromEuler(d)).toEuler();
+}
+
+Vec3 GameObject::lossyScale() const {
+    Vec3 s = localScale_;
+    for (const GameObject* p = parent_; p; p = p->parent_) {
+        const Vec3 ps = p->localScale_;
+        s = {s.x * ps.x, s.y * ps.y, s.z * ps.z};
+    }
+    return s;
+}
+
+Vec3 GameObject::transformPoint(Vec3 local) const { return worldAffine(*this).apply(local); }
+
+Component& GameObject::attach(std::unique_ptr<Component> component) {
+    component->owner_ = this;
+    Component& ref = *component;
+    components_.push_back(std::move(component));
+    scene_->orderDirty_ = true;
+    if (scene_->hasBegun() && !destroyed_ && activeInHierarchy()) {
+        ref.awoken_ = true;
+        ref.awake();
+        scene_->unstarted_.push_back(&ref);
+    }
+    return ref;
+}
+
+}  // namespace hl

@@ -1,0 +1,168 @@
+#include "platform/PaintCanvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/GameObject.h"
+
+namespace hl {
+
+namespace {
+
+// Float to byte, rounded; NaN and anything below 0 become 0.
+std::uint8_t toByte(float c) {
+    if (!(c > 0.0f)) return 0;
+    if (c >= 1.0f) return 255;
+    return static_cast<std::uint8_t>(c * 255.0f + 0.5f);
+}
+
+// Clamps in float before converting: a far-off hit must not overflow the int cast.
+int clampToInt(float f, int lo, int hi) {
+    if (!(f > static_cast<float>(lo))) return lo;
+    if (f >= static_cast<float>(hi)) return hi;
+    return static_cast<int>(f);
+}
+
+// First texel index whose centre (i + 0.5) lies strictly right of `edge`.
+float firstCentreAfter(float edge) { return std::floor(edge - 0.5f) + 1.0f; }
+// One past the last texel index whose centre lies strictly left of `edge`.
+float endCentreBefore(float edge) { return std::ceil(edge - 0.5f); }
+
+// Moves a texel towards `src` by weight/256 (0..256), every byte alike:
+//   out = dst + ((src - dst) * w + 128) >> 8  ==  (src * w + dst * (256 - w) + 128) >> 8,
+// rounded to nearest, never past src, exactly src at w == 256. Bytes are worked two at a
+// time in 16-bit lanes (the largest lane value, 255 * 256 + 128, still fits), and since all
+// four bytes get the same treatment the r, g, b, a memory order holds on any endianness.
+inline std::uint32_t blendTexel(std::uint32_t dst, std::uint32_t src, std::uint32_t weight) {
+    constexpr std::uint32_t kLanes = 0x00FF00FFu;
+    constexpr std::uint32_t kHalf = 0x00800080u;
+    const std::uint32_t keep = 256u - weight;
+    const std::uint32_t even = (((src & kLanes) * weight + (dst & kLanes) * keep + kHalf) >> 8) & kLanes;
+    const std::uint32_t odd = (((src >> 8) & kLanes) * weight + ((dst >> 8) & kLanes) * keep + kHalf) & ~kLanes;
+    return even | odd;
+}
+
+}  // namespace
+
+PaintCanvas::PaintCanvas(int width, int height, Vec2 worldSize, Color base)
+    : width_(std::max(0, width)),
+      height_(std::max(0, height)),
+      worldSize_(worldSize),
+      base_(base),
+      pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), pack(base)) {
+    markDirty(0, 0, width_, height_);
+}
+
+std::uint32_t PaintCanvas::pack(Color c) {
+    const std::uint8_t bytes[4] = {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
+    std::uint32_t texel;
+    std::memcpy(&texel, bytes, sizeof texel);
+    return texel;
+}
+
+Color PaintCanvas::unpack(std::uint32_t texel) {
+    std::uint8_t bytes[4];
+    std::memcpy(bytes, &texel, sizeof texel);
+    return {bytes[0] / 255.0f, bytes[1] / 255.0f, bytes[2] / 255.0f, bytes[3] / 255.0f};
+}
+
+// The disc's radius in texels is brush.scale * width, the same in u and v: on a canvas whose
+// texels are not square in the world the stamp is an ellipse on the ground (our ground is
+// square, so it is round). Coverage of a texel is taken at its centre: 1 within
+// hardness * radius, then falling linearly to 0 at the radius.
+bool PaintCanvas::paint(const Brush& brush, const RayHit& hit) {
+    const Vec3 centre = gameObject().position();
+    const float u = (hit.point.x - (centre.x - worldSize_.x * 0.5f)) / worldSize_.x * static_cast<float>(width_);
+    const float v = (hit.point.z - (centre.z - worldSize_.y * 0.5f)) / worldSize_.y * static_cast<float>(height_);
+    const float radius = brush.scale * static_cast<float>(width_);
+    if (!std::isfinite(u) || !std::isfinite(v) || !std::isfinite(radius) || !(radius > 0.0f)) return false;
+
+    // Texels whose centres lie inside the disc's bounding square, clipped to the canvas.
+    const int x0 = clampToInt(firstCentreAfter(u - radius), 0, width_);
+    const int x1 = clampToInt(endCentreBefore(u + radius), 0, width_);
+    const int y0 = clampToInt(firstCentreAfter(v - radius), 0, height_);
+    const int y1 = clampToInt(endCentreBefore(v + radius), 0, height_);
+    if (x0 >= x1 || y0 >= y1) return false;
+
+    const float hardness = std::clamp(brush.hardness, 0.0f, 1.0f);
+    const float inner = hardness * radius;
+    const float ring = radius - inner;
+    const float r2 = radius * radius;
+    const float inner2 = inner * inner;
+
+    const std::uint32_t packed = pack(brush.color);
+    // Brush alpha as a weight out of 256; 256 means the interior is simply overwritten.
+    const std::uint32_t alphaWeight =
+        static_cast<std::uint32_t>(std::clamp(brush.color.a, 0.0f, 1.0f) * 256.0f + 0.5f);
+    const float fadeScale = ring > 0.0f ? static_cast<float>(alphaWeight) / ring : 0.0f;
+
+    for (int y = y0; y < y1; ++y) {
+        const float dy = static_cast<float>(y) + 0.5f - v;
+        const float dy2 = dy * dy;
+        if (dy2 >= r2) continue;
+        std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+
+        // The row's span inside the disc, and within it the span at full strength. The
+        // coverage is continuous, so rounding at either span's ends costs at most one step.
+        const float half = std::sqrt(r2 - dy2);
+        const int sx0 = clampToInt(firstCentreAfter(u - half), x0, x1);
+        const int sx1 = clampToInt(endCentreBefore(u + half), x0, x1);
+        int ix0 = sx0, ix1 = sx0;
+        if (ring <= 0.0f) {
+            ix1 = sx1;
+        } else if (dy2 < inner2) {
+            const float innerHalf = std::sqrt(inner2 - dy2);
+            ix0 = clampToInt(firstCentreAfter(u - innerHalf), sx0, sx1);
+            ix1 = clampToInt(endCentreBefore(u + innerHalf), ix0, sx1);
+        }
+
+        if (alphaWeight == 256) {
+            std::fill(row + ix0, row + ix1, packed);
+        } else {
+            for (int x = ix0; x < ix1; ++x) row[x] = blendTexel(row[x], packed, alphaWeight);
+        }
+
+        // Weight = coverage * alpha, in 256ths; a weight of 0 leaves the texel as it was.
+        auto fade = [&](int from, int to) {
+            for (int x = from; x < to; ++x) {
+                const float dx = static_cast<float>(x) + 0.5f - u;
+                const float d = std::sqrt(dx * dx + dy2);
+                const float weight = std::clamp((radius - d) * fadeScale, 0.0f, static_cast<float>(alphaWeight));
+                row[x] = blendTexel(row[x], packed, static_cast<std::uint32_t>(weight + 0.5f));
+            }
+        };
+        if (ring > 0.0f) {
+            fade(sx0, ix0);
+            fade(ix1, sx1);
+        }
+    }
+
+    markDirty(x0, y0, x1, y1);
+    return true;
+}
+
+void PaintCanvas::clear() {
+    std::fill(pixels_.begin(), pixels_.end(), pack(base_));
+    markDirty(0, 0, width_, height_);
+}
+
+TexelRect PaintCanvas::takeDirty() {
+    TexelRect taken = dirty_;
+    dirty_ = {};
+    return taken;
+}
+
+void PaintCanvas::markDirty(int x0, int y0, int x1, int y1) {
+    if (x1 <= x0 || y1 <= y0) return;
+    if (dirty_.empty()) {
+        dirty_ = {x0, y0, x1, y1};
+        return;
+    }
+    dirty_.x0 = std::min(dirty_.x0, x0);
+    dirty_.y0 = std::min(dirty_.y0, y0);
+    dirty_.x1 = std::max(dirty_.x1, x1);
+    dirty_.y1 = std::max(dirty_.y1, y1);
+}
+
+}  // namespace hl

@@ -1,0 +1,354 @@
+#include "platform/Scene.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/CopyMap.h"
+
+namespace hl {
+
+// A wait of n seconds ends once n seconds have passed; the tolerance absorbs the rounding of
+// summed frame times, so sixty frames of 1/60 s end a one-second wait, not sixty-one.
+static constexpr double kWaitTolerance = 1e-9;
+
+struct Scene::RoutineEntry {
+    Component* owner;
+    std::string name;
+    Routine::Handle handle;
+    WaitKind wait = WaitKind::None;
+    double waitStart = 0.0;
+    float seconds = 0.0f;
+    std::int64_t waitFrame = 0;
+    bool running = false;  // its step is on the stack right now
+    bool stopped = false;
+};
+
+Scene::Scene(SceneServices services) : services_(services), random_(services.seed) {
+    objects_.reserve(256);
+    order_.reserve(256);
+    updateList_.reserve(512);
+    unstarted_.reserve(64);
+    pendingDestroy_.reserve(16);
+    routines_.reserve(32);
+}
+
+Scene::~Scene() {
+    for (auto& r : routines_)
+        if (r->handle) r->handle.destroy();
+    routines_.clear();
+    rebuildOrder();
+    for (GameObject* o : order_)
+        for (auto& c : o->components_)
+            if (c->awoken_ && !c->destroyed_) {
+                c->destroyed_ = true;
+                c->onDestroy();
+            }
+    objects_.clear();
+}
+
+GameObject& Scene::createObject(std::string name, GameObject* parent) {
+    objects_.push_back(std::unique_ptr<GameObject>(new GameObject(*this, std::move(name))));
+    GameObject& o = *objects_.back();
+    if (parent) {
+        o.parent_ = parent;
+        parent->children_.push_back(&o);
+    }
+    orderDirty_ = true;
+    return o;
+}
+
+GameObject& Scene::copySubtree(const GameObject& original, GameObject* parent, CopyMap& map) {
+    GameObject& copy = createObject(original.name_, parent);
+    copy.active_ = original.active_;
+    copy.localPosition_ = original.localPosition_;
+    copy.localEuler_ = original.localEuler_;
+    copy.localScale_ = original.localScale_;
+    map.add(const_cast<GameObject*>(&original), &copy);
+    for (const auto& c : original.components_) {
+        std::unique_ptr<Component> clone = c->clone();
+        clone->owner_ = &copy;
+        map.add(c.get(), clone.get());
+        copy.components_.push_back(std::move(clone));
+    }
+    for (std::size_t i = 0; i < original.children_.size(); ++i)
+        copySubtree(*original.children_[i], &copy, map);
+    return copy;
+}
+
+GameObject& Scene::instantiate(const GameObject& original, GameObject* parent) {
+    CopyMap map;
+    GameObject& copy = copySubtree(original, parent, map);
+    if (!parent && original.parent_) {
+        copy.localPosition_ = original.position();
+        copy.localEuler_ = original.eulerAngles();
+        copy.localScale_ = original.lossyScale();
+    }
+    // Redirect references only once the whole subtree exists.
+    std::vector<GameObject*> stack{&copy};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        for (auto& c : o->components_) c->remapReferences(map);
+        for (GameObject* child : o->children_) stack.push_back(child);
+    }
+    if (begun_ && copy.activeInHierarchy()) wakeSubtree(copy);
+    return copy;
+}
+
+void Scene::destroy(GameObject& object) {
+    if (object.destroyed_) return;
+    std::vector<GameObject*> stack{&object};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        o->destroyed_ = true;
+        tweens_.killFor(o);
+        for (auto& r : routines_)
+            for (auto& c : o->components_)
+                if (r->owner == c.get()) stopEntry(*r);
+        for (GameObject* child : o->children_) stack.push_back(child);
+    }
+    pendingDestroy_.push_back(&object);
+}
+
+GameObject* Scene::find(std::string_view name) const {
+    for (const auto& o : objects_)
+        if (!o->destroyed_ && o->name_ == name) return o.get();
+    return nullptr;
+}
+
+void Scene::wakeSubtree(GameObject& object) {
+    if (object.destroyed_ || !object.activeInHierarchy()) return;
+    // Index loops: a waking component may add components or children.
+    for (std::size_t i = 0; i < object.components_.size(); ++i) {
+        Component* c = object.components_[i].get();
+        if (c->awoken_) continue;
+        c->awoken_ = true;
+        c->awake();
+        unstarted_.push_back(c);
+    }
+    for (std::size_t i = 0; i < object.children_.size(); ++i) wakeSubtree(*object.children_[i]);
+}
+
+void Scene::begin() {
+    if (begun_) return;
+    begun_ = true;
+    rebuildOrder();
+    // Wake all before any starts: iterate a snapshot of the initial scene.
+    const std::vector<GameObject*> initial = order_;
+    for (GameObject* o : initial)
+        if (!o->parent_) wakeSubtree(*o);
+    runStartPass();
+    flushDestroyed();
+    sweepRoutines();
+}
+
+void Scene::runStartPass() {
+    bool progress = true;
+    while (progress) {
+        progress = false;
+        for (std::size_t i = 0; i < unstarted_.size();) {
+            Component* c = unstarted_[i];
+            if (c->destroyed_ || c->owner_->destroyed_) {
+                unstarted_.erase(unstarted_.begin() + static_cast<std::ptrdiff_t>(i));
+                continue;
+            }
+            if (!c->owner_->activeInHierarchy()) {
+                ++i;
+                continue;
+            }
+            unstarted_.erase(unstarted_.begin() + static_cast<std::ptrdiff_t>(i));
+            c->started_ = true;
+            c->start();
+            progress = true;
+        }
+    }
+}
+
+void Scene::runFrame(const FrameInput& input) {
+    if (!begun_) begin();
+    inFrame_ = true;
+    time_.deltaTime = input.deltaTime;
+    time_.time += static_cast<double>(input.deltaTime);
+    time_.realtimeSinceStartup += input.realDeltaTime;
+    ++time_.frameCount;
+    pointer_ = input.pointer;
+
+    runStartPass();
+    if (orderDirty_) rebuildOrder();
+    for (std::size_t i = 0; i < updateList_.size(); ++i) {
+        Component* c = updateList_[i];
+        if (!c->started_ || c->destroyed_ || c->owner_->destroyed_ || !c->owner_->activeInHierarchy()) continue;
+        c->update();
+    }
+
+    resumeWaiting(false);
+    tweens_.update(input.deltaTime);
+    if (drawHook_) drawHook_();
+    resumeWaiting(true);
+
+    flushDestroyed();
+    sweepRoutines();
+    inFrame_ = false;
+}
+
+void Scene::rebuildOrder() {
+    order_.clear();
+    updateList_.clear();
+    std::vector<GameObject*> stack;
+    for (const auto& root : objects_) {
+        if (root->parent_) continue;
+        stack.push_back(root.get());
+        while (!stack.empty()) {
+            GameObject* o = stack.back();
+            stack.pop_back();
+            order_.push_back(o);
+            for (auto& c : o->components_) updateList_.push_back(c.get());
+            for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+        }
+    }
+    orderDirty_ = false;
+}
+
+const std::vector<GameObject*>& Scene::objectsInOrder() {
+    if (orderDirty_) rebuildOrder();
+    return order_;
+}
+
+void Scene::startRoutine(Component& owner, std::string_view name, Routine routine) {
+    Routine::Handle h = routine.release();
+    if (!h) return;
+    auto entry = std::make_unique<RoutineEntry>();
+    entry->owner = &owner;
+    entry->name = std::string(name);
+    entry->handle = h;
+    routines_.push_back(std::move(entry));
+    resume(routines_.size() - 1);
+}
+
+void Scene::resume(std::size_t index) {
+    RoutineEntry* e = routines_[index].get();  // stable: entries are heap objects
+    e->running = true;
+    e->handle.resume();
+    e->running = false;
+    if (e->stopped || e->handle.done()) {
+        e->handle.destroy();
+        e->handle = {};
+        e->stopped = true;
+        return;
+    }
+    const auto& p = e->handle.promise();
+    e->wait = p.wait;
+    e->seconds = p.seconds;
+    e->waitStart = time_.time;
+    e->waitFrame = time_.frameCount;
+}
+
+void Scene::resumeWaiting(bool endOfFrame) {
+    // Routines started during this pass wait for the next one.
+    const std::size_t n = routines_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        RoutineEntry* e = routines_[i].get();
+        if (e->stopped || !e->handle) continue;
+        bool due = false;
+        if (endOfFrame) {
+            due = e->wait == WaitKind::EndOfFrame;
+        } else if (e->wait == WaitKind::NextFrame) {
+            due = e->waitFrame < time_.frameCount;
+        } else if (e->wait == WaitKind::Seconds) {
+            due = time_.time - e->waitStart >= static_cast<double>(e->seconds) - kWaitTolerance;
+        }
+        if (due) resume(i);
+    }
+}
+
+void Scene::stopRoutines(const Component& owner, std::string_view name) {
+    for (auto& r : routines_) {
+        if (r->owner == &owner && !r->stopped && r->name == name) stopEntry(*r);
+    }
+}
+
+void Scene::stopEntry(RoutineEntry& r) {
+    r.stopped = true;
+    // A routine cannot be destroyed while its own step runs; resume() ends it afterwards.
+    if (!r.running && r.handle) {
+        r.handle.destroy();
+        r.handle = {};
+    }
+}
+
+bool Scene::isRoutineRunning(const Component& owner, std::string_view name) const {
+    for (const auto& r : routines_)
+        if (r->owner == &owner && !r->stopped && r->name == name) return true;
+    return false;
+}
+
+std::size_t Scene::routineCount() const {
+    std::size_t n = 0;
+    for (const auto& r : routines_)
+        if (!r->stopped) ++n;
+    return n;
+}
+
+void Scene::sweepRoutines() {
+    std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& r) { return r->stopped && !r->running && !r->handle; });
+}
+
+void Scene::registerCollider(BoxCollider* collider) {
+    if (std::find(colliders_.begin(), colliders_.end(), collider) == colliders_.end()) colliders_.push_back(collider);
+}
+
+void Scene::unregisterCollider(BoxCollider* collider) { std::erase(colliders_, collider); }
+
+std::optional<RayHit> Scene::raycastDown(Vec3 origin) const {
+    std::optional<RayHit> best;
+    for (BoxCollider* c : colliders_) {
+        const GameObject& o = c->gameObject();
+        if (o.isDestroyed() || !o.activeInHierarchy()) continue;
+        const Vec3 s = o.lossyScale();
+        const Vec3 centre = o.position() + Vec3{c->center.x * s.x, c->center.y * s.y, c->center.z * s.z};
+        const Vec3 half{std::fabs(c->size.x * s.x) * 0.5f, std::fabs(c->size.y * s.y) * 0.5f,
+                        std::fabs(c->size.z * s.z) * 0.5f};
+        if (origin.x < centre.x - half.x || origin.x > centre.x + half.x) continue;
+        if (origin.z < centre.z - half.z || origin.z > centre.z + half.z) continue;
+        const float top = centre.y + half.y;
+        if (top > origin.y) continue;  // above the origin, or the ray starts inside it
+        if (!best || top > best->point.y) best = RayHit{const_cast<GameObject*>(&o), {origin.x, top, origin.z}};
+    }
+    return best;
+}
+
+void Scene::destroyNow(GameObject& object) {
+    for (auto& c : object.components_) {
+        if (c->awoken_ && !c->destroyed_) {
+            c->destroyed_ = true;
+            c->onDestroy();
+        }
+        c->destroyed_ = true;
+        std::erase(unstarted_, c.get());
+    }
+    for (std::size_t i = 0; i < object.children_.size(); ++i) destroyNow(*object.children_[i]);
+}
+
+void Scene::flushDestroyed() {
+    if (pendingDestroy_.empty() || inDestroy_) return;
+    inDestroy_ = true;
+    // onDestroy may destroy more; keep going until nothing is pending.
+    while (!pendingDestroy_.empty()) {
+        GameObject* root = pendingDestroy_.back();
+        pendingDestroy_.pop_back();
+        destroyNow(*root);
+        if (root->parent_) std::erase(root->parent_->children_, root);
+        std::vector<GameObject*> doomed{root};
+        for (std::size_t i = 0; i < doomed.size(); ++i)
+            for (GameObject* child : doomed[i]->children_) doomed.push_back(child);
+        if (mainCamera_ && std::find(doomed.begin(), doomed.end(), mainCamera_) != doomed.end()) mainCamera_ = nullptr;
+        std::erase_if(objects_, [&](const std::unique_ptr<GameObject>& o) {
+            return std::find(doomed.begin(), doomed.end(), o.get()) != doomed.end();
+        });
+        orderDirty_ = true;
+    }
+    inDestroy_ = false;
+}
+
+}  // namespace hl

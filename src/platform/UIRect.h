@@ -1,0 +1,20 @@
+#pragma once
+// Where a widget sits: a rectangle given as shares (0 to 1) of its parent's rectangle, or of
+// the screen for a root, with y upward. Panels are objects with a UIRect; showing or hiding a
+// panel is activating or deactivating its object.
+#include "platform/Color.h"
+#include "platform/Component.h"
+
+namespace hl {
+
+class UIRect : public Behaviour<UIRect> {
+public:
+    UIRect() = default;
+    UIRect(float x, float y, float w, float h, Color background = {0, 0, 0, 0})
+        : x(x), y(y), w(w), h(h), background(background) {}
+
+    float x = 0.0f, y = 0.0f, w = 1.0f, h = 1.0f;
+    Color background{0, 0, 0, 0};  // alpha 0 draws nothing
+};
+
+}  // namespace hl

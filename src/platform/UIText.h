@@ -1,0 +1,25 @@
+#pragma once
+// A text label on a panel.
+#include <string>
+
+#include "platform/Color.h"
+#include "platform/Component.h"
+
+namespace hl {
+
+enum class TextAlign { Left, Center, Right };
+
+class UIText : public Behaviour<UIText> {
+public:
+    UIText() = default;
+    explicit UIText(std::string text, float fontSize = 24.0f, Color color = {1, 1, 1, 1},
+                    TextAlign align = TextAlign::Center)
+        : text(std::move(text)), fontSize(fontSize), color(color), align(align) {}
+
+    std::string text;
+    float fontSize = 24.0f;  // pixels at a 720-pixel-high window; scales with the window
+    Color color;
+    TextAlign align = TextAlign::Center;
+};
+
+}  // namespace hl

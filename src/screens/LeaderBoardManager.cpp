@@ -1,0 +1,106 @@
+#include "screens/LeaderBoardManager.h"
+
+#include "match/GameController.h"
+#include "match/PlayerController.h"
+#include "platform/GameObject.h"
+#include "platform/UIImage.h"
+#include "platform/UIText.h"
+#include "screens/LeaderBoardRowInfo.h"
+#include "screens/NumberFormat.h"
+
+namespace hl {
+
+namespace {
+void show(Component* widget, bool shown) {
+    if (widget) widget->gameObject().setActive(shown);
+}
+}  // namespace
+
+void LeaderBoardManager::awake() {
+    instance = this;
+    allPlayerList.reserve(8);
+}
+
+void LeaderBoardManager::onDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void LeaderBoardManager::init() {
+    allPlayerList.clear();
+    const GameController& game = *GameController::instance;
+    for (PlayerController* bot : game.aiPlayerList) allPlayerList.push_back(bot);
+    allPlayerList.push_back(game.myPlayerController);
+}
+
+void LeaderBoardManager::sortByRank(std::vector<PlayerController*>& list) {
+    // Insertion sort: stable, allocation-free, and seven entries long.
+    for (std::size_t i = 1; i < list.size(); ++i) {
+        PlayerController* p = list[i];
+        std::size_t j = i;
+        while (j > 0 && p->CompareTo(*list[j - 1]) < 0) {
+            list[j] = list[j - 1];
+            --j;
+        }
+        list[j] = p;
+    }
+}
+
+std::string LeaderBoardManager::rowText(const PlayerController& pawn) {
+    return "%  " + formatOneDecimal(pawn.getCompletePercentage());
+}
+
+std::string LeaderBoardManager::warningText(const PlayerController& pawn, int secondsLeft) {
+    return pawn.playerName + " will be eliminated in " + std::to_string(secondsLeft) + " secs";
+}
+
+void LeaderBoardManager::resetAll() {
+    for (std::size_t i = 0; i < allPlayerList.size() && i < leaderBoardRowInfoList.size(); ++i) {
+        show(leaderBoardRowInfoList[i]->eliminationImage, false);
+        show(leaderBoardRowInfoList[i]->playerLeaderImage, false);
+    }
+}
+
+void LeaderBoardManager::arrangeList() {
+    sortByRank(allPlayerList);
+    for (std::size_t i = 0; i < allPlayerList.size() && i < leaderBoardRowInfoList.size(); ++i) {
+        const PlayerController& pawn = *allPlayerList[i];
+        LeaderBoardRowInfo& row = *leaderBoardRowInfoList[i];
+        if (pawn.isPlayerKilled()) {
+            show(row.playerImage, false);
+            continue;
+        }
+        show(row.playerImage, true);
+        if (row.playerText) row.playerText->text = rowText(pawn);
+        if (row.playerImage) row.playerImage->color = pawn.playerColor;
+    }
+}
+
+PlayerController* LeaderBoardManager::getPcAtIndex(int playerIndex) {
+    arrangeList();
+    int living = 0;
+    for (PlayerController* pawn : allPlayerList) {
+        if (!pawn->isPlayerKilled()) ++living;
+        if (living == playerIndex) return pawn;
+    }
+    return nullptr;
+}
+
+void LeaderBoardManager::updateToKillTimer(int /*currentStepToKill*/, int currentStepTimer) {
+    arrangeList();
+    const PlayerController* lastPawn = nullptr;
+    LeaderBoardRowInfo* lastRow = nullptr;
+    for (std::size_t i = 0; i < allPlayerList.size() && i < leaderBoardRowInfoList.size(); ++i) {
+        LeaderBoardRowInfo& row = *leaderBoardRowInfoList[i];
+        show(row.eliminationImage, false);
+        show(row.playerLeaderImage, false);
+        if (allPlayerList[i]->isPlayerKilled()) continue;
+        if (i == 0) show(row.playerLeaderImage, true);
+        lastPawn = allPlayerList[i];
+        lastRow = &row;
+    }
+    if (!lastRow) return;
+    show(lastRow->eliminationImage, true);
+    if (lastRow->playerEliminationText) lastRow->playerEliminationText->text = warningText(*lastPawn, currentStepTimer);
+}
+
+}  // namespace hl

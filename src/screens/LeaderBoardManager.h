@@ -1,0 +1,38 @@
+#pragma once
+// The ranking of all seven pawns and its rows: colours and percentages, best first, the rows
+// of eliminated pawns hidden; in the last seconds of a step a leader mark, a danger mark and
+// the warning line. Row i always shows the pawn at index i of allPlayerList.
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+
+namespace hl {
+
+class LeaderBoardRowInfo;
+class PlayerController;
+
+class LeaderBoardManager : public Behaviour<LeaderBoardManager> {
+public:
+    static inline LeaderBoardManager* instance = nullptr;
+
+    std::vector<LeaderBoardRowInfo*> leaderBoardRowInfoList;  // scene, top row first
+    std::vector<PlayerController*> allPlayerList;             // references; pawns are the match's
+
+    void awake() override;
+    void onDestroy() override;
+
+    void init();
+    void resetAll();
+    void arrangeList();
+    // The playerIndex-th living pawn in rank order, from 1; nullptr past the last.
+    PlayerController* getPcAtIndex(int playerIndex);
+    void updateToKillTimer(int currentStepToKill, int currentStepTimer);
+
+    // Stable in-place sort by PlayerController::CompareTo, highest percentage first.
+    static void sortByRank(std::vector<PlayerController*>& list);
+    static std::string rowText(const PlayerController& pawn);
+    static std::string warningText(const PlayerController& pawn, int secondsLeft);
+};
+
+}  // namespace hl

@@ -1,0 +1,40 @@
+#pragma once
+// The player's name, kept in the key-value store under "playerName", and the bots' names.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/CopyMap.h"
+
+namespace hl {
+
+class UIInputField;
+
+class NameManager : public Behaviour<NameManager> {
+public:
+    static inline NameManager* instance = nullptr;
+    static constexpr const char* PLAYER_NAME_KEY = "playerName";
+    static constexpr const char* DEFAULT_PLAYER_NAME = "Tintrix";
+    static constexpr std::size_t SHORT_NAME_LENGTH = 10;
+
+    UIInputField* nameText = nullptr;  // may be absent
+    std::vector<std::string_view> textList;
+
+    NameManager();
+    void awake() override;
+    void start() override;
+    void onDestroy() override;
+
+    // The stored name, or "Tintrix"; never shortened.
+    std::string getPlayerName() const;
+    // Stores the field's text, or the stored name when the field is empty, and saves at once.
+    void setPlayerName();
+    // A bot name (isPlayer false) or the player's name, cut to 10 UTF-16 code units.
+    std::string getRandomName(bool isPlayer);
+};
+
+// The first `units` UTF-16 code units of a UTF-8 text, never splitting a character.
+std::string truncateUtf16(std::string_view text, std::size_t units);
+
+}  // namespace hl

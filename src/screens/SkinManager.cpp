@@ -1,0 +1,48 @@
+#include "screens/SkinManager.h"
+
+#include "match/GameController.h"
+#include "match/PlayerController.h"
+#include "platform/Random.h"
+
+namespace hl {
+
+void SkinManager::awake() {
+    instance = this;
+    playerColorIndex = random().range(0, static_cast<int>(colorList.size()));
+}
+
+void SkinManager::onDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void SkinManager::recolourPlayer() const {
+    if (GameController::instance && GameController::instance->myPlayerController)
+        GameController::instance->myPlayerController->skinUpdated();
+}
+
+void SkinManager::getLeftSkin() {
+    const int n = static_cast<int>(colorList.size());
+    if (--playerColorIndex < 0) playerColorIndex = n > 0 ? n - 1 : 0;
+    recolourPlayer();
+}
+
+void SkinManager::getRightSkin() {
+    const int n = static_cast<int>(colorList.size());
+    if (++playerColorIndex >= n) playerColorIndex = 0;
+    recolourPlayer();
+}
+
+Color SkinManager::getMyPlayerColor() const {
+    if (colorList.empty()) return {};
+    return colorList[static_cast<std::size_t>(playerColorIndex)];
+}
+
+std::vector<Color> SkinManager::getAIColorList() const {
+    std::vector<Color> left;
+    left.reserve(colorList.size());
+    for (std::size_t i = 0; i < colorList.size(); ++i)
+        if (static_cast<int>(i) != playerColorIndex) left.push_back(colorList[i]);
+    return left;
+}
+
+}  // namespace hl

@@ -1,0 +1,32 @@
+#pragma once
+// The pawn colours: the scene's list, the player's choice (stepped with two controls) and
+// the colours left over for the bots. The choice is drawn afresh at every launch.
+#include <vector>
+
+#include "platform/Color.h"
+#include "platform/Component.h"
+
+namespace hl {
+
+class SkinManager : public Behaviour<SkinManager> {
+public:
+    static inline SkinManager* instance = nullptr;
+
+    std::vector<Color> colorList;  // scene; at least seven
+
+    void awake() override;
+    void onDestroy() override;
+
+    void getLeftSkin();
+    void getRightSkin();
+    Color getMyPlayerColor() const;
+    // Every colour but the player's, by position, in list order; a fresh list each call.
+    std::vector<Color> getAIColorList() const;
+    int colorIndex() const { return playerColorIndex; }
+
+private:
+    void recolourPlayer() const;
+    int playerColorIndex = 0;
+};
+
+}  // namespace hl

@@ -1,0 +1,365 @@
+// The settings store: what survives a restart, a crash mid-save and a damaged file.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/FileKeyValueStore.h"
+#include "engine/MemoryKeyValueStore.h"
+#include "engine/UserDataFolder.h"
+#include "support/CaptureLog.h"
+
+namespace hl {
+namespace {
+
+namespace fs = std::filesystem;
+using Values = std::map<std::string, std::string>;
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    ASSERT_TRUE(out.good()) << path;
+}
+
+// The file's bytes, or nullopt when there is no regular file there.
+std::optional<std::string> readFile(const fs::path& path) {
+    if (!fs::is_regular_file(path)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Dies, as far as the file is concerned, between writing the temp file and the rename.
+class CrashBeforeRenameStore : public FileKeyValueStore {
+public:
+    using FileKeyValueStore::FileKeyValueStore;
+
+protected:
+    bool proceedToRename() override { return false; }
+};
+
+class FileKeyValueStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string templ = (fs::temp_directory_path() / "hueland-kv-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+        dir_ = templ;
+        path_ = (dir_ / "settings.json").string();
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    // What a fresh start of the game would see in `path`, and what it logged meanwhile.
+    Values reload(const std::string& path, CaptureLog& log) const {
+        FileKeyValueStore store(path, log);
+        Values found;
+        for (const char* key : {"name", "best", "color", "sound", "empty", "quoted", "long"})
+            if (store.hasKey(key)) found[key] = store.getString(key);
+        return found;
+    }
+
+    fs::path dir_;
+    std::string path_;
+};
+
+TEST_F(FileKeyValueStoreTest, RoundTripsEveryValueThroughTheFile) {
+    const Values values = {
+        {"name", "Zoë 🎨"},
+        {"best", "17"},
+        {"empty", ""},
+        {"quoted", "say \"hi\"\\ \n\ttab"},
+        {"long", std::string(10000, 'x')},
+    };
+    CaptureLog log;
+    {
+        FileKeyValueStore store(path_, log);
+        store.setString("name", "overwritten before saving");
+        for (const auto& [key, value] : values) store.setString(key, value);
+        EXPECT_EQ(store.getString("name"), "Zoë 🎨");
+        store.save();
+    }
+    EXPECT_EQ(reload(path_, log), values);
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+    EXPECT_FALSE(fs::exists(path_ + ".tmp"));
+}
+
+TEST_F(FileKeyValueStoreTest, MissingFileIsAnEmptyStoreWithoutComplaint) {
+    CaptureLog log;
+    FileKeyValueStore store(path_, log);
+    EXPECT_FALSE(store.hasKey("name"));
+    EXPECT_EQ(store.getString("name", "Player"), "Player");
+    EXPECT_EQ(store.getString("name"), "");
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_FALSE(fs::exists(path_)) << "reading must not create the file";
+}
+
+TEST_F(FileKeyValueStoreTest, CrashBetweenTempWriteAndRenameKeepsThePreviousValue) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> previous;  // what a completed earlier save left
+    };
+    const Case cases[] = {
+        {"after an earlier save", "old"},
+        {"on the very first save", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (dir_ / c.name / "settings.json").string();
+        CaptureLog log;
+        if (c.previous) {
+            FileKeyValueStore store(path, log);
+            store.setString("name", *c.previous);
+            store.save();
+        }
+        const std::optional<std::string> before = readFile(path);
+        {
+            CrashBeforeRenameStore crashing(path, log);
+            // Longer than what is saved next, so a temp file reopened without truncating
+            // would leave a tail of this behind.
+            crashing.setString("name", std::string(200, 'n'));
+            crashing.setString("color", "3");
+            crashing.save();
+        }
+        ASSERT_TRUE(fs::exists(path + ".tmp")) << "the seam must leave the temp file as a crash would";
+        EXPECT_EQ(readFile(path), before);
+
+        Values expected;
+        if (c.previous) expected["name"] = *c.previous;
+        EXPECT_EQ(reload(path, log), expected) << "the stale temp file must never be read";
+        EXPECT_TRUE(log.lines.empty());
+
+        // The next good save replaces the stale temp file and lands in full.
+        {
+            FileKeyValueStore store(path, log);
+            store.setString("name", "mid");
+            store.save();
+        }
+        EXPECT_EQ(reload(path, log), (Values{{"name", "mid"}}));
+        EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+        EXPECT_FALSE(fs::exists(path + ".tmp"));
+    }
+}
+
+TEST_F(FileKeyValueStoreTest, DamagedFileIsReportedOnceAndLeftAloneUntilTheNextSave) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> logged;  // one expected line each, by a fragment
+        Values kept;                      // what still loads from it
+    };
+    const Case cases[] = {
+        {"garbage bytes", std::string("\x00\xff\xfe{garbage", 11), {"unreadable (not valid JSON)"}, {}},
+        {"empty file", "", {"unreadable (not valid JSON)"}, {}},
+        {"cut off mid-write", R"({"name": "Ann", "be)", {"unreadable (not valid JSON)"}, {}},
+        {"bad UTF-8 inside a value", "{\"name\": \"A\xff\"}", {"unreadable (not valid JSON)"}, {}},
+        {"a JSON array", R"(["name", "Ann"])", {"unreadable (a JSON array, not an object)"}, {}},
+        {"a bare JSON text", R"("Ann")", {"unreadable (a JSON string, not an object)"}, {}},
+        {"an object with a number value",
+         R"({"best": 12, "name": "Ann"})",
+         {"ignoring \"best\", its value is a number"},
+         {{"name", "Ann"}}},
+        {"an object with null and nested values",
+         R"({"name": null, "color": {"r": 1}, "sound": "on"})",
+         {"ignoring \"color\", its value is a object", "ignoring \"name\", its value is a null"},
+         {{"sound", "on"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path_, c.bytes);
+        CaptureLog log;
+        {
+            FileKeyValueStore store(path_, log);
+            ASSERT_EQ(log.lines.size(), c.logged.size());
+            for (std::size_t i = 0; i < c.logged.size(); ++i) {
+                EXPECT_NE(log.lines[i].find(path_), std::string::npos) << log.lines[i];
+                EXPECT_TRUE(log.contains(c.logged[i])) << "missing: " << c.logged[i];
+            }
+            for (const auto& [key, value] : c.kept) EXPECT_EQ(store.getString(key), value);
+            EXPECT_EQ(store.getString("best", "0"), "0");
+
+            store.setString("best", "5");
+            EXPECT_EQ(readFile(path_), c.bytes) << "only save() may replace the damaged file";
+            log.lines.clear();
+            store.save();
+        }
+        Values expected = c.kept;
+        expected["best"] = "5";
+        EXPECT_EQ(reload(path_, log), expected);
+        EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+    }
+}
+
+TEST_F(FileKeyValueStoreTest, SaveCreatesMissingFolders) {
+    const std::string path = (dir_ / "share" / "hueland" / "settings.json").string();
+    CaptureLog log;
+    {
+        FileKeyValueStore store(path, log);
+        store.setString("name", "Ann");
+        store.save();
+    }
+    EXPECT_TRUE(fs::is_regular_file(path));
+    EXPECT_EQ(reload(path, log), (Values{{"name", "Ann"}}));
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+}
+
+TEST_F(FileKeyValueStoreTest, FailedSaveIsLoggedAndKeepsThePreviousFileAndTheValues) {
+    struct Case {
+        const char* name;
+        const char* fragment;  // what the log line names as the cause
+        bool previousFile;     // whether a good save can happen before the obstacle
+        bool needsFullDevice;  // runs only where /dev/full exists
+        // Puts an obstacle in save()'s way; returns the store path. `unblock` removes it.
+        std::function<std::string(const fs::path&)> block;
+        std::function<void(const fs::path&)> unblock;
+    };
+    const Case cases[] = {
+        {"temp path taken by a folder", "cannot open", true, false,
+         [](const fs::path& d) {
+             fs::create_directories(d / "settings.json.tmp");
+             return (d / "settings.json").string();
+         },
+         [](const fs::path& d) { fs::remove(d / "settings.json.tmp"); }},
+        {"disk full while writing", "cannot write", true, true,
+         [](const fs::path& d) {
+             fs::create_symlink("/dev/full", d / "settings.json.tmp");
+             return (d / "settings.json").string();
+         },
+         [](const fs::path& d) { fs::remove(d / "settings.json.tmp"); }},
+        {"store path taken by a folder", "cannot replace", false, false,
+         [](const fs::path& d) {
+             fs::create_directories(d / "settings.json" / "inside");
+             return (d / "settings.json").string();
+         },
+         [](const fs::path& d) { fs::remove_all(d / "settings.json"); }},
+        {"parent folder is a file", "cannot create folder", false, false,
+         [](const fs::path& d) {
+             writeFile(d / "data", "not a folder");
+             return (d / "data" / "settings.json").string();
+         },
+         [](const fs::path& d) { fs::remove(d / "data"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A dangling link would make save() create a plain file named /dev/full.
+        if (c.needsFullDevice && !fs::is_character_file("/dev/full")) continue;
+        const fs::path d = dir_ / c.name;
+        fs::create_directories(d);
+        CaptureLog log;
+        if (c.previousFile) {
+            FileKeyValueStore store((d / "settings.json").string(), log);
+            store.setString("name", "old");
+            store.save();
+        }
+        const std::string path = c.block(d);
+        const std::optional<std::string> before = readFile(path);
+
+        FileKeyValueStore store(path, log);
+        log.lines.clear();
+        store.setString("name", "new");
+        store.save();
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_TRUE(log.contains("could not save settings file " + path)) << log.lines[0];
+        EXPECT_TRUE(log.contains(c.fragment)) << log.lines[0];
+        EXPECT_EQ(readFile(path), before);
+        EXPECT_EQ(store.getString("name"), "new") << "a failed save must not lose what is in memory";
+
+        // Once the obstacle is gone, the same store saves what it holds.
+        c.unblock(d);
+        log.lines.clear();
+        store.save();
+        EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+        EXPECT_EQ(reload(path, log), (Values{{"name", "new"}}));
+    }
+}
+
+TEST_F(FileKeyValueStoreTest, BadUtf8InAValueDoesNotStopTheSave) {
+    CaptureLog log;
+    {
+        FileKeyValueStore store(path_, log);
+        store.setString("name", "A\xff" "B");
+        store.setString("best", "9");
+        store.save();  // must not throw
+    }
+    EXPECT_EQ(reload(path_, log), (Values{{"name", "A\xEF\xBF\xBD" "B"}, {"best", "9"}}));
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+}
+
+TEST(MemoryKeyValueStoreTest, KeepsValuesAndCountsSaves) {
+    MemoryKeyValueStore store;
+    EXPECT_FALSE(store.hasKey("name"));
+    EXPECT_EQ(store.getString("name", "Player"), "Player");
+    store.setString("name", "Ann");
+    store.setString("name", "Bo");
+    store.setString("empty", "");
+    EXPECT_EQ(store.saveCount(), 0);
+    store.save();
+    store.save();
+    EXPECT_EQ(store.saveCount(), 2);
+    EXPECT_EQ(store.getString("name"), "Bo");
+    EXPECT_TRUE(store.hasKey("empty"));
+    EXPECT_EQ(store.getString("empty", "fallback"), "");
+}
+
+// Each test runs in its own process under CTest, but restore the environment anyway so the
+// suite can also run as one binary.
+class UserDataFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"XDG_DATA_HOME", "HOME"})
+            if (const char* v = std::getenv(name)) saved_.emplace_back(name, v);
+            else saved_.emplace_back(name, std::nullopt);
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved_) set(name.c_str(), value);
+    }
+    static void set(const char* name, const std::optional<std::string>& value) {
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(UserDataFolderTest, FollowsXdgDataHomeThenHome) {
+    struct Case {
+        std::optional<std::string> xdg;
+        std::optional<std::string> home;
+        std::string expected;
+    };
+    const std::optional<std::string> unset;
+    const Case cases[] = {
+        {"/xdg/data", "/home/ann", "/xdg/data/hueland"},
+        {"/xdg/data/", "/home/ann", "/xdg/data/hueland"},
+        {"/xdg/data", unset, "/xdg/data/hueland"},
+        {unset, "/home/ann", "/home/ann/.local/share/hueland"},
+        // Empty must not become "/hueland" at the root of the file system.
+        {"", "/home/ann", "/home/ann/.local/share/hueland"},
+        {"relative/data", "/home/ann", "/home/ann/.local/share/hueland"},
+        {unset, unset, ""},
+        {"", "", ""},
+        {unset, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("XDG_DATA_HOME=" + c.xdg.value_or("<unset>") + " HOME=" + c.home.value_or("<unset>"));
+        set("XDG_DATA_HOME", c.xdg);
+        set("HOME", c.home);
+        EXPECT_EQ(userDataFolder("hueland"), c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace hl
