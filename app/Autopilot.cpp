@@ -1,0 +1,90 @@
+#include "Autopilot.h"
+
+#include <cmath>
+
+#include "match/Bonus.h"
+#include "match/BonusManager.h"
+#include "match/ColorMap.h"
+#include "match/GameController.h"
+#include "match/PlayerController.h"
+#include "platform/GameObject.h"
+
+namespace hl {
+
+namespace {
+constexpr double kPlanEvery = 0.2;   // seconds between changes of mind
+constexpr float kLookAhead = 2.5f;   // world units scanned in each direction
+constexpr float kDragPixels = 60.0f;
+constexpr int kDirections = 16;
+constexpr float kPickupSight = 4.0f;  // pickups closer than this are worth a detour
+}  // namespace
+
+Vec2 Autopilot::chooseDirection() const {
+    const PlayerController& me = *h_.player;
+    const GameController& game = *h_.game;
+    const ColorMap& map = *h_.colorMap;
+    const Vec3 pos = me.gameObject().position();
+    // A pickup's splash is worth far more than a stretch of trail: go for a near one.
+    if (h_.bonuses) {
+        const Bonus* nearest = nullptr;
+        float nearestDistance = kPickupSight;
+        for (const Bonus* b : h_.bonuses->bonusList) {
+            const float d = Vec3::distance(b->gameObject().position(), pos);
+            if (d < nearestDistance) {
+                nearestDistance = d;
+                nearest = b;
+            }
+        }
+        if (nearest) {
+            const Vec3 to = nearest->gameObject().position() - pos;
+            const Vec2 d = Vec2{to.x, to.z}.normalized();
+            if (d.magnitude() > 0.0f) return d;
+        }
+    }
+    float bestScore = -1e9f;
+    Vec2 best = heading_;
+    for (int k = 0; k < kDirections; ++k) {
+        const float a = 6.2831853f * static_cast<float>(k) / kDirections;
+        const Vec2 d{std::cos(a), std::sin(a)};
+        float score = 0.0f;
+        for (float s = 0.25f; s <= kLookAhead; s += 0.25f) {
+            const float x = pos.x + d.x * s;
+            const float z = pos.z + d.y * s;
+            if (x < game.minX || x > game.maxX || z < game.minZ || z > game.maxZ) {
+                score -= 2.0f;  // a wall ahead
+                continue;
+            }
+            const int owner = map.cell(map.getCellIndex(x), map.getCellIndex(z));
+            score += owner == me.playerId ? 0.0f : (owner == -1 ? 1.0f : 1.3f);  // stealing ranks too
+        }
+        // Prefer going on roughly as before: a person does not zigzag every moment.
+        score += 0.6f * (d.x * heading_.x + d.y * heading_.y);
+        if (score > bestScore) {
+            bestScore = score;
+            best = d;
+        }
+    }
+    return best;
+}
+
+void Autopilot::steer() {
+    const double now = h_.game->scene().time().time;
+    if (!backend_.pointerHeld()) {
+        anchor_ = h_.game->scene().screenSize() * 0.5f;
+        backend_.pointerDown(anchor_);
+        nextPlan_ = now;  // the frame of the press stands still; aim from the next one
+        return;
+    }
+    if (now >= nextPlan_) {
+        heading_ = chooseDirection();
+        nextPlan_ = now + kPlanEvery;
+    }
+    // Screen x drives world x, screen y (upward) drives world z.
+    backend_.pointerMove(anchor_ + heading_ * kDragPixels);
+}
+
+void Autopilot::release() {
+    if (backend_.pointerHeld()) backend_.pointerUp();
+}
+
+}  // namespace hl

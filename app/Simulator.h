@@ -1,0 +1,31 @@
+#pragma once
+// Plays whole matches headless on the scripted clock: `hueland simulate`.
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hl {
+
+struct SimulatorOptions {
+    int matches = 1;
+    std::uint64_t seed = 1;
+    int fps = 60;
+    std::optional<int> firstKill;   // overrides the first elimination step, seconds
+    std::optional<int> othersKill;  // overrides every later step, seconds
+    std::string eventsPath;         // "" none, "-" standard output instead of the tables
+    int canvasSize = 256;           // paint texels per side; the game's own is 1024
+    bool timing = false;            // wall-clock figures on standard error
+    bool help = false;
+};
+
+// Parses the arguments after "simulate". On a bad argument returns nothing and sets `error`.
+std::optional<SimulatorOptions> parseSimulatorArgs(const std::vector<std::string>& args, std::string& error);
+const char* simulatorUsage();
+
+// Runs the matches; returns the process exit code (0 when every match ended and every frame
+// kept the scores equal to the owned cells).
+int runSimulator(const SimulatorOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace hl
