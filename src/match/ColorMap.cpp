@@ -24,10 +24,11 @@ void ColorMap::setPoint(int x, int y, int ownerId) {
     std::int32_t& entry = colorArray[static_cast<std::size_t>(x) * mapDimension + y];
     const int previous = entry;
     if (previous == ownerId) return;
+    GameController* game = GameController::instance;
     // Loss before gain, with the cell written between them.
-    if (previous != -1) GameController::instance->lostAPoint(previous);
+    if (previous != -1 && game) game->lostAPoint(previous);
     entry = ownerId;
-    GameController::instance->gainAPoint(ownerId);
+    if (game) game->gainAPoint(ownerId);
 }
 
 int ColorMap::getCellIndex(float c) const {
