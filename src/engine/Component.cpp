@@ -1,5 +1,7 @@
 #include "platform/Component.h"
 
+#include <cmath>
+
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 
@@ -19,18 +21,25 @@ void Component::stopRoutines(std::string_view name) { scene().stopRoutines(*this
 bool Component::isRoutineRunning(std::string_view name) const { return scene().isRoutineRunning(*this, name); }
 
 namespace {
-// Parameters by value: the coroutine frame keeps its own copies.
-Routine repeat(float delay, float period, std::function<void()> fn) {
+// Calls fall due at delay + k * period from the start, so a frame that overshoots one due time
+// does not push back all later ones. A frame longer than the period gets one call; the due times
+// it swallowed are skipped, not caught up in a burst. Parameters by value: the coroutine frame
+// keeps its own copies; `clock` is the scene's, which outlives its routines.
+Routine repeat(const Time* clock, float delay, float period, std::function<void()> fn) {
+    double due = clock->time + static_cast<double>(delay);
     co_await WaitForSeconds{delay};
     for (;;) {
         fn();
-        co_await WaitForSeconds{period};
+        due += static_cast<double>(period);
+        if (period > 0.0f && due <= clock->time)
+            due += (std::floor((clock->time - due) / period) + 1.0) * static_cast<double>(period);
+        co_await WaitForSeconds{static_cast<float>(due - clock->time)};
     }
 }
 }  // namespace
 
 void Component::startRepeating(std::string_view name, float delay, float period, std::function<void()> fn) {
-    startRoutine(name, repeat(delay, period, std::move(fn)));
+    startRoutine(name, repeat(&scene().time(), delay, period, std::move(fn)));
 }
 
 }  // namespace hl

@@ -34,7 +34,9 @@ void HeadlessBackend::step(int frames) {
 }
 
 void HeadlessBackend::runFor(double seconds) {
-    const double end = scene_.time().time + seconds - 1e-9;
+    // Same relative tolerance as the scene's waits: float frame times sit just below their
+    // decimal values, and 1 s of 0.02 s frames is 50 frames, not 51.
+    const double end = scene_.time().time + seconds * (1.0 - 1e-6);
     while (scene_.time().time < end) stepFor(frameTime_);
 }
 

@@ -41,7 +41,8 @@ int Random::range(int a, int b) {
 float Random::range(float a, float b) {
     // 24 bits over 2^24 - 1 steps: both 0 and 1 are reachable, so both ends are too.
     const float u = static_cast<float>(next() >> 40) / 16777215.0f;
-    const float v = a + (b - a) * u;
+    // a + (b - a) can round to either side of b, so the top of u maps to b itself.
+    const float v = u >= 1.0f ? b : a + (b - a) * u;
     return std::clamp(v, std::min(a, b), std::max(a, b));
 }
 

@@ -7,9 +7,11 @@
 
 namespace hl {
 
-// A wait of n seconds ends once n seconds have passed; the tolerance absorbs the rounding of
-// summed frame times, so sixty frames of 1/60 s end a one-second wait, not sixty-one.
-static constexpr double kWaitTolerance = 1e-9;
+// A wait of n seconds ends once n seconds have passed. Frame times arrive as floats, whose
+// rounding (up to 6e-8 of each) can leave the sum just short of what a person counts: fifty
+// frames of 0.02f come to 0.99999998 s. A relative tolerance well above that rounding lets them
+// end a one-second wait, not fifty-one.
+static constexpr double kWaitTolerance = 1e-6;
 
 struct Scene::RoutineEntry {
     Component* owner;
@@ -77,7 +79,13 @@ GameObject& Scene::copySubtree(const GameObject& original, GameObject* parent, C
 
 GameObject& Scene::instantiate(const GameObject& original, GameObject* parent) {
     CopyMap map;
-    GameObject& copy = copySubtree(original, parent, map);
+    // Copy as a root and attach afterwards: a parent inside the original's subtree would
+    // otherwise be copied along with it, endlessly.
+    GameObject& copy = copySubtree(original, nullptr, map);
+    if (parent) {
+        copy.parent_ = parent;
+        parent->children_.push_back(&copy);
+    }
     if (!parent && original.parent_) {
         copy.localPosition_ = original.position();
         copy.localEuler_ = original.eulerAngles();
@@ -218,6 +226,11 @@ const std::vector<GameObject*>& Scene::objectsInOrder() {
 void Scene::startRoutine(Component& owner, std::string_view name, Routine routine) {
     Routine::Handle h = routine.release();
     if (!h) return;
+    // A routine of a destroyed component would outlive it and resume into freed memory.
+    if (owner.destroyed_ || owner.owner_->destroyed_) {
+        h.destroy();
+        return;
+    }
     auto entry = std::make_unique<RoutineEntry>();
     entry->owner = &owner;
     entry->name = std::string(name);
@@ -256,7 +269,7 @@ void Scene::resumeWaiting(bool endOfFrame) {
         } else if (e->wait == WaitKind::NextFrame) {
             due = e->waitFrame < time_.frameCount;
         } else if (e->wait == WaitKind::Seconds) {
-            due = time_.time - e->waitStart >= static_cast<double>(e->seconds) - kWaitTolerance;
+            due = time_.time - e->waitStart >= static_cast<double>(e->seconds) * (1.0 - kWaitTolerance);
         }
         if (due) resume(i);
     }
@@ -343,6 +356,9 @@ void Scene::flushDestroyed() {
         for (std::size_t i = 0; i < doomed.size(); ++i)
             for (GameObject* child : doomed[i]->children_) doomed.push_back(child);
         if (mainCamera_ && std::find(doomed.begin(), doomed.end(), mainCamera_) != doomed.end()) mainCamera_ = nullptr;
+        // A descendant destroyed on its own before this root is still pending; it goes now.
+        std::erase_if(pendingDestroy_,
+                      [&](GameObject* p) { return std::find(doomed.begin(), doomed.end(), p) != doomed.end(); });
         std::erase_if(objects_, [&](const std::unique_ptr<GameObject>& o) {
             return std::find(doomed.begin(), doomed.end(), o.get()) != doomed.end();
         });

@@ -158,12 +158,18 @@ TEST(RandomTest, SmallSeedsGiveDistinctLivelySequences) {
     }
 }
 
-// The generator is ours, so a seed replays the same match on every platform; these values pin it.
+// The generator and the mappings are ours, so a seed replays the same match on every platform
+// and compiler; these values pin them (a fused multiply-add in the float mapping would show here).
 TEST(RandomTest, SequenceForSeedOneIsFixed) {
     Random r(1);
-    const int ints[] = {r.range(0, 100), r.range(0, 100), r.range(0, 100), r.range(0, 100)};
-    Random again(1);
-    for (int v : ints) EXPECT_EQ(again.range(0, 100), v);
+    EXPECT_EQ(r.next(), 12966619160104079557ull);
+    EXPECT_EQ(r.range(0, 100), 52);
+    EXPECT_EQ(r.range(0, 100), 57);
+    EXPECT_EQ(r.range(0, 100), 39);
+    EXPECT_EQ(r.range(0, 100), 69);
+    EXPECT_EQ(r.range(-1.0f, 1.0f), -0.712855935f);
+    EXPECT_EQ(r.range(-1.0f, 1.0f), -0.857909679f);
+    EXPECT_EQ(r.range(0, 557), 212);
 }
 
 }  // namespace

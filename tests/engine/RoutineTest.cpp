@@ -325,6 +325,18 @@ TEST(RepeatingTimerTest, FirstCallAfterTheDelayThenEveryPeriod) {
     }
 }
 
+// A frame longer than the period gets one call; the due times it swallowed are skipped, and the
+// calls after it stay on the original schedule.
+TEST_F(RoutineTest, RepeatingTimerAfterALongFrameKeepsItsSchedule) {
+    Host& h = host("H");
+    t.scene.begin();
+    std::vector<std::int64_t> calls;
+    h.startRepeating("timer", 1.0f, 1.0f, [&] { calls.push_back(t.scene.time().frameCount); });
+    for (float dt : {0.5f, 0.5f, 3.2f, 0.5f, 0.5f, 0.5f, 0.5f}) t.backend.stepFor(dt);
+    // Times 0.5, 1 (due 1), 4.2 (due 2; 3 and 4 skipped), 4.7, 5.2 (due 5), 5.7, 6.2 (due 6).
+    EXPECT_EQ(calls, (std::vector<std::int64_t>{2, 3, 5, 7}));
+}
+
 TEST_F(RoutineTest, RepeatingTimerStopsByName) {
     Host& h = host("H");
     t.backend.setFrameTime(0.5f);
