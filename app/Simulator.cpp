@@ -75,7 +75,12 @@ public:
     void matchStarted() override {
         matchStart = scene_.time().time;
         ended = false;
-        emit({{"event", "match_start"}, {"match", match}, {"player", h_.player->playerName}});
+        // Event times are seconds since this match started; game_time is the scene's clock.
+        emit({{"event", "match_start"},
+              {"match", match},
+              {"time", 0.0},
+              {"game_time", rounded(matchStart)},
+              {"player", h_.player->playerName}});
     }
     void pawnEliminated(const PlayerController& victim) override {
         nlohmann::json ranking = nlohmann::json::array();
