@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/GameObject.h"
 
 namespace hl {
@@ -25,9 +29,17 @@ int clampToInt(float f, int lo, int hi) {
 }
 
 // First texel index whose centre (i + 0.5) lies strictly right of `edge`.
-float firstCentreAfter(float edge) { return std::floor(edge - 0.5f) + 1.0f; }
+// floor without a library call: x86-64's baseline has no rounding instruction, and a stamp
+// takes four of these per row. Floats of 2^23 and beyond are whole already.
+float floorFast(float f) {
+    if (!(std::fabs(f) < 8388608.0f)) return f;
+    const float t = static_cast<float>(static_cast<int>(f));
+    return t > f ? t - 1.0f : t;
+}
+
+float firstCentreAfter(float edge) { return floorFast(edge - 0.5f) + 1.0f; }
 // One past the last texel index whose centre lies strictly left of `edge`.
-float endCentreBefore(float edge) { return std::ceil(edge - 0.5f); }
+float endCentreBefore(float edge) { return -floorFast(0.5f - edge); }
 
 // Moves a texel towards `src` by weight/256 (0..256), every byte alike:
 //   out = dst + ((src - dst) * w + 128) >> 8  ==  (src * w + dst * (256 - w) + 128) >> 8,
@@ -41,6 +53,37 @@ inline std::uint32_t blendTexel(std::uint32_t dst, std::uint32_t src, std::uint3
     const std::uint32_t even = (((src & kLanes) * weight + (dst & kLanes) * keep + kHalf) >> 8) & kLanes;
     const std::uint32_t odd = (((src >> 8) & kLanes) * weight + ((dst >> 8) & kLanes) * keep + kHalf) & ~kLanes;
     return even | odd;
+}
+
+#if defined(__SSE2__)
+// Four texels at once, each moved towards `src` by its own weight/256, exactly as blendTexel
+// does, in 16-bit lanes (the largest value, 255 * 256 + 128, still fits).
+inline void blend4(std::uint32_t* texels, __m128i weights32, std::uint32_t src) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i s = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(src)), zero);
+    const __m128i half = _mm_set1_epi16(128);
+    const __m128i full = _mm_set1_epi16(256);
+    auto mix = [&](__m128i d, __m128i w) {
+        const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(s, w), _mm_mullo_epi16(d, _mm_sub_epi16(full, w)));
+        return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
+    };
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels));
+    const __m128i w16 = _mm_packs_epi32(weights32, weights32);  // w0 w1 w2 w3 w0 w1 w2 w3
+    const __m128i pairs = _mm_unpacklo_epi16(w16, w16);         // w0 w0 w1 w1 w2 w2 w3 w3
+    const __m128i lo = mix(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(pairs, pairs));
+    const __m128i hi = mix(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(pairs, pairs));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(texels), _mm_packus_epi16(lo, hi));
+}
+#endif
+
+// Texels row[from..to) moved towards `src` by one weight/256.
+void blendRun(std::uint32_t* row, int from, int to, std::uint32_t src, std::uint32_t weight) {
+    int x = from;
+#if defined(__SSE2__)
+    const __m128i w = _mm_set1_epi32(static_cast<int>(weight));
+    for (; x + 4 <= to; x += 4) blend4(row + x, w, src);
+#endif
+    for (; x < to; ++x) row[x] = blendTexel(row[x], src, weight);
 }
 
 }  // namespace
@@ -117,15 +160,30 @@ bool PaintCanvas::paint(const Brush& brush, const RayHit& hit) {
             ix1 = clampToInt(endCentreBefore(u + innerHalf), ix0, sx1);
         }
 
-        if (alphaWeight == 256) {
+        if (alphaWeight == 256)
             std::fill(row + ix0, row + ix1, packed);
-        } else {
-            for (int x = ix0; x < ix1; ++x) row[x] = blendTexel(row[x], packed, alphaWeight);
-        }
+        else
+            blendRun(row, ix0, ix1, packed, alphaWeight);
 
-        // Weight = coverage * alpha, in 256ths; a weight of 0 leaves the texel as it was.
+        // Coverage * alpha, in 256ths; a weight of 0 leaves the texel as it was. The fade ring
+        // is most of a stamp's cost, so x86 works it four texels at a time, with the same
+        // operations in the same order as the scalar tail, hence the same bytes.
         auto fade = [&](int from, int to) {
-            for (int x = from; x < to; ++x) {
+            int x = from;
+#if defined(__SSE2__)
+            const __m128 lanes = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f);
+            const __m128 vHalf = _mm_set1_ps(0.5f), vU = _mm_set1_ps(u), vDy2 = _mm_set1_ps(dy2);
+            const __m128 vRadius = _mm_set1_ps(radius), vScale = _mm_set1_ps(fadeScale);
+            const __m128 vMax = _mm_set1_ps(static_cast<float>(alphaWeight)), vZero = _mm_setzero_ps();
+            for (; x + 4 <= to; x += 4) {
+                const __m128 fx = _mm_add_ps(_mm_set1_ps(static_cast<float>(x)), lanes);
+                const __m128 dx = _mm_sub_ps(_mm_add_ps(fx, vHalf), vU);
+                const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), vDy2));
+                const __m128 w = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_sub_ps(vRadius, d), vScale), vZero), vMax);
+                blend4(row + x, _mm_cvttps_epi32(_mm_add_ps(w, vHalf)), packed);
+            }
+#endif
+            for (; x < to; ++x) {
                 const float dx = static_cast<float>(x) + 0.5f - u;
                 const float d = std::sqrt(dx * dx + dy2);
                 const float weight = std::clamp((radius - d) * fadeScale, 0.0f, static_cast<float>(alphaWeight));

@@ -91,7 +91,9 @@ void UIController::timeout() {
         for (int r = 1; r <= 7 && r <= static_cast<int>(ranked.size()); ++r) {
             const PlayerController& pawn = *ranked[static_cast<std::size_t>(r - 1)];
             setText(nameLabel(r), pawn.playerName);
-            setText(scoreLabel(r), "%" + formatOneDecimal(pawn.getCompletePercentage()));
+            std::string score = "%";
+            score += formatOneDecimal(pawn.getCompletePercentage());
+            setText(scoreLabel(r), std::move(score));
         }
     }
     show(timeoutPanel, true);

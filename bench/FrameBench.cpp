@@ -1,0 +1,263 @@
+// Cost of one in-match frame of the whole game scene: seven pawns painting the 1024 x 1024
+// ground, the grid, the leaderboard's once-a-second refresh, the pickups' bobbing. Measured
+// mid-match (after the countdown and ten seconds of play), with the elimination steps made so
+// long that nobody is eliminated and the match never ends while it is timed.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "AllocCounter.h"
+#include "Autopilot.h"
+#include "HuelandScene.h"
+#include "engine/HeadlessBackend.h"
+#include "engine/MemoryKeyValueStore.h"
+#include "match/Bonus.h"
+#include "match/BonusManager.h"
+#include "match/ChildBrusher.h"
+#include "match/GameController.h"
+#include "match/MatchObserver.h"
+#include "match/PlayerController.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Scene.h"
+#include "platform/UIButton.h"
+#include "services/ConfigManager.h"
+
+namespace {
+
+using hl::bench::allocationCount;
+
+constexpr float kFrameTime = 1.0f / 60.0f;
+// The speed-up speed, the fastest any pawn moves.
+constexpr float kFastestSpeed = 4.5f;
+// Frames between two harness visits in the no-splash run; the pickups are kept out of reach
+// for that long.
+constexpr int kWindow = 16;
+// Where a moved pickup may go: as far from every pawn as the game places new ones.
+constexpr float kClearance = 3.0f;
+
+class NullLog final : public hl::Log {
+public:
+    void line(std::string_view) override {}
+};
+
+class PickupCount final : public hl::MatchObserver {
+public:
+    void pickupCollected(const hl::PlayerController&, hl::BonusType) override { ++count; }
+    std::int64_t count = 0;
+};
+
+// The game's scene in a running match, the player's pawn driven by the simulator's autopilot.
+struct RunningMatch {
+    NullLog log;
+    hl::MemoryKeyValueStore store;
+    hl::Scene scene{{&log, &store, 1}};
+    hl::HeadlessBackend backend{scene, kFrameTime};
+    hl::HuelandScene h = hl::buildHuelandScene(scene, hl::SceneOptions{1024});
+    hl::Autopilot pilot{h, backend};
+    PickupCount pickups;
+    std::vector<hl::PlayerController*> pawns;
+    std::uint32_t rng = 2024u;
+
+    // allEffects: once the match is under way every pawn collects one pickup of each kind and
+    // then keeps all three effects for good, as if it had just taken them.
+    explicit RunningMatch(bool allEffects) {
+        h.game->observer = &pickups;
+        scene.begin();
+        // After wake-up, which puts the defaults back.
+        hl::ConfigManager::FIRST_ONE_KILL_SECONDS = 100000;
+        hl::ConfigManager::REAMINING_KILL_SECONDS = 100000;
+        h.startButton->click();
+        for (int guard = 0; guard < 10000 && h.game->gameState != hl::GameStates::IN_GAME; ++guard) backend.step();
+        pawns = h.game->aiPlayerList;
+        pawns.push_back(h.player);
+        // Ten seconds of play without pickups: trails on the ground, and the frame the
+        // pointer goes down behind us.
+        play(600);
+        if (allEffects) {
+            for (int guard = 0; guard < 1000 && !everyPawnHasAllEffects(); ++guard) {
+                for (hl::PlayerController* p : pawns) {
+                    const hl::BonusType kind = missingEffect(*p);
+                    if (kind == kNone) continue;
+                    hl::Bonus* b = pickupOfKind(kind);
+                    b->gameObject().setPosition(p->gameObject().position());
+                    pilot.steer();
+                    keepPickupsAway(1, b);
+                    backend.step();
+                }
+            }
+            for (hl::PlayerController* p : pawns) {
+                p->bonus_speed_timer = 1e9f;
+                p->bonus_scale_timer = 1e9f;
+                p->bonus_triple_timer = 1e9f;
+            }
+            play(120);
+        }
+        pickups.count = 0;
+    }
+    ~RunningMatch() { h.game->observer = nullptr; }
+    RunningMatch(const RunningMatch&) = delete;
+    RunningMatch& operator=(const RunningMatch&) = delete;
+
+    // The state the benchmark meant to time still holds: match on, nobody out, and with
+    // allEffects every pawn still under all three effects.
+    bool asIntended(bool allEffects) const {
+        if (h.game->gameState != hl::GameStates::IN_GAME) return false;
+        for (const hl::PlayerController* p : pawns)
+            if (p->isPlayerKilled()) return false;
+        return !allEffects || everyPawnHasAllEffects();
+    }
+
+    void play(int frames) {
+        for (int f = 0; f < frames; ++f) {
+            if (f % kWindow == 0) {
+                pilot.steer();
+                keepPickupsAway(kWindow, nullptr);
+            }
+            backend.step();
+        }
+    }
+
+    static constexpr auto kNone = static_cast<hl::BonusType>(-1);
+    static hl::BonusType missingEffect(const hl::PlayerController& p) {
+        if (!(p.bonus_speed_timer > 0.0f)) return hl::BonusType::SPEED_UP;
+        if (!(p.bonus_scale_timer > 0.0f)) return hl::BonusType::SCALE_UP;
+        if (!(p.bonus_triple_timer > 0.0f) || !p.c1 || !p.c1->gameObject().activeSelf()) return hl::BonusType::TRIPLE_UP;
+        return kNone;
+    }
+    bool everyPawnHasAllEffects() const {
+        for (const hl::PlayerController* p : pawns)
+            if (missingEffect(*p) != kNone) return false;
+        return true;
+    }
+    hl::Bonus* pickupOfKind(hl::BonusType kind) const {
+        for (hl::Bonus* b : h.bonuses->bonusList)
+            if (b->bonusType == kind) return b;
+        return h.bonuses->bonusList.front();
+    }
+
+    float nextUnit() {
+        rng = rng * 1664525u + 1013904223u;
+        return static_cast<float>(rng >> 8) / static_cast<float>(1u << 24);
+    }
+
+    float nearestPawn(hl::Vec3 pos) const {
+        float best = 1e9f;
+        for (const hl::PlayerController* p : pawns) {
+            const float d = hl::Vec3::distance(p->gameObject().position(), pos);
+            if (d < best) best = d;
+        }
+        return best;
+    }
+
+    // A spot on the ground clear of every pawn, or the clearest of the candidates tried.
+    hl::Vec3 clearSpot(float y) {
+        const hl::GameController& g = *h.game;
+        hl::Vec3 best{};
+        float bestDistance = -1.0f;
+        for (int i = 0; i < 64; ++i) {
+            const hl::Vec3 c{g.minX + nextUnit() * (g.maxX - g.minX), y, g.minZ + nextUnit() * (g.maxZ - g.minZ)};
+            const float d = nearestPawn(c);
+            if (d > bestDistance) {
+                best = c;
+                bestDistance = d;
+            }
+            if (d >= kClearance) break;
+        }
+        return best;
+    }
+
+    // Moves each pickup (but `spare`) that some pawn could reach within `frames` frames to a
+    // clear spot. Pickups stay on the ground and bots still head for them; they just never
+    // get collected.
+    void keepPickupsAway(int frames, const hl::Bonus* spare) {
+        const float danger = hl::BonusManager::REACH + kFastestSpeed * kFrameTime * static_cast<float>(frames) + 0.1f;
+        for (hl::Bonus* b : h.bonuses->bonusList) {
+            if (b == spare) continue;
+            hl::GameObject& o = b->gameObject();
+            if (nearestPawn(o.position()) <= danger) o.setPosition(clearSpot(o.position().y));
+        }
+    }
+};
+
+// A frame in which nothing is collected: the pawns steer, move, stamp and claim grid cells.
+// no_effects: every pawn at its base (one 0.01 stamp each, side brushes hidden).
+// all_effects: every pawn under all three effects (one 0.02 stamp and two 0.008 side stamps
+// each, speed-up), the costliest frame without a splash.
+void BM_MatchFrame(benchmark::State& state, bool allEffects) {
+    RunningMatch m(allEffects);
+    std::uint64_t allocs = 0;
+    std::uint64_t mark = allocationCount();
+    std::int64_t frame = 0;
+    for (auto _ : state) {
+        if (frame % kWindow == 0) {
+            state.PauseTiming();
+            allocs += allocationCount() - mark;
+            m.pilot.steer();
+            m.keepPickupsAway(kWindow, nullptr);
+            mark = allocationCount();
+            state.ResumeTiming();
+        }
+        m.backend.step();
+        ++frame;
+    }
+    allocs += allocationCount() - mark;
+    if (m.pickups.count != 0) state.SkipWithError("a pickup was collected during the timed frames");
+    if (!m.asIntended(allEffects)) state.SkipWithError("the match ended, a pawn was eliminated or lost an effect");
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(allocs) / frames);
+    state.counters["pickups_per_frame"] = benchmark::Counter(static_cast<double>(m.pickups.count) / frames);
+    state.SetItemsProcessed(state.iterations());
+}
+
+// A frame in which one pawn, a different one each frame, collects a pickup: the 0.1 splash
+// stamp and the 11 x 10 block of claims, the pickup destroyed and a new one made.
+// no_effects: the last taker's effects are undone before the next frame, so each timed frame
+// is a no_effects frame plus exactly one splash. all_effects: every pawn keeps all three
+// effects (a pickup every frame refreshes them anyway): the busiest frame the game can have.
+void BM_MatchFrameWithSplash(benchmark::State& state, bool allEffects) {
+    RunningMatch m(allEffects);
+    std::uint64_t allocs = 0;
+    std::uint64_t mark = allocationCount();
+    std::size_t next = 0;
+    hl::PlayerController* lastTaker = nullptr;
+    for (auto _ : state) {
+        state.PauseTiming();
+        allocs += allocationCount() - mark;
+        // The match's own reset of a pawn's effects (brush, size, speed, side brushes).
+        if (!allEffects && lastTaker) lastTaker->gameOver();
+        m.pilot.steer();
+        hl::PlayerController& taker = *m.pawns[next++ % m.pawns.size()];
+        lastTaker = &taker;
+        hl::Bonus* b = m.h.bonuses->bonusList.front();
+        b->gameObject().setPosition(taker.gameObject().position());
+        m.keepPickupsAway(1, b);
+        mark = allocationCount();
+        state.ResumeTiming();
+        m.backend.step();
+    }
+    allocs += allocationCount() - mark;
+    if (!m.asIntended(allEffects)) state.SkipWithError("the match ended, a pawn was eliminated or lost an effect");
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(allocs) / frames);
+    state.counters["pickups_per_frame"] = benchmark::Counter(static_cast<double>(m.pickups.count) / frames);
+    state.SetItemsProcessed(state.iterations());
+}
+
+// What one PauseTiming/ResumeTiming pair adds to a timed iteration, for reading the two above.
+void BM_PauseResumeCost(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        state.ResumeTiming();
+    }
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_MatchFrame, no_effects, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_MatchFrame, all_effects, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_MatchFrameWithSplash, no_effects, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_MatchFrameWithSplash, all_effects, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PauseResumeCost);
