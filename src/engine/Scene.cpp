@@ -32,6 +32,7 @@ Scene::Scene(SceneServices services) : services_(services), random_(services.see
     unstarted_.reserve(64);
     pendingDestroy_.reserve(16);
     routines_.reserve(32);
+    for (auto* scratch : {&scratchCopy_, &scratchDestroy_, &scratchOrder_, &scratchDoomed_}) scratch->reserve(64);
 }
 
 Scene::~Scene() {
@@ -92,7 +93,8 @@ GameObject& Scene::instantiate(const GameObject& original, GameObject* parent) {
         copy.localScale_ = original.lossyScale();
     }
     // Redirect references only once the whole subtree exists.
-    std::vector<GameObject*> stack{&copy};
+    std::vector<GameObject*>& stack = scratchCopy_;
+    stack.assign(1, &copy);
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
@@ -105,7 +107,8 @@ GameObject& Scene::instantiate(const GameObject& original, GameObject* parent) {
 
 void Scene::destroy(GameObject& object) {
     if (object.destroyed_) return;
-    std::vector<GameObject*> stack{&object};
+    std::vector<GameObject*>& stack = scratchDestroy_;
+    stack.assign(1, &object);
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
@@ -203,7 +206,8 @@ void Scene::runFrame(const FrameInput& input) {
 void Scene::rebuildOrder() {
     order_.clear();
     updateList_.clear();
-    std::vector<GameObject*> stack;
+    std::vector<GameObject*>& stack = scratchOrder_;
+    stack.clear();
     for (const auto& root : objects_) {
         if (root->parent_) continue;
         stack.push_back(root.get());
@@ -352,7 +356,8 @@ void Scene::flushDestroyed() {
         pendingDestroy_.pop_back();
         destroyNow(*root);
         if (root->parent_) std::erase(root->parent_->children_, root);
-        std::vector<GameObject*> doomed{root};
+        std::vector<GameObject*>& doomed = scratchDoomed_;
+        doomed.assign(1, root);
         for (std::size_t i = 0; i < doomed.size(); ++i)
             for (GameObject* child : doomed[i]->children_) doomed.push_back(child);
         if (mainCamera_ && std::find(doomed.begin(), doomed.end(), mainCamera_) != doomed.end()) mainCamera_ = nullptr;

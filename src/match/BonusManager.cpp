@@ -48,6 +48,9 @@ void BonusManager::aBonusCollected(Bonus* b) {
     if (it == bonusList.end()) return;  // not one of ours: nothing to replace
     bonusList.erase(it);
     const BonusType kind = b->bonusType;
+    // Accepted: the replacement is a fresh copy of the template, so a frame with a collection
+    // allocates (a few objects and components); it happens a few times a match, never in an
+    // ordinary frame.
     scene().destroy(b->gameObject());
     generateABonus(kind);
 }

@@ -139,6 +139,8 @@ private:
     std::vector<GameObject*> pendingDestroy_;
     std::vector<BoxCollider*> colliders_;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    // Reused work lists, one per operation, so walking a subtree allocates nothing.
+    std::vector<GameObject*> scratchCopy_, scratchDestroy_, scratchOrder_, scratchDoomed_;
     bool orderDirty_ = true;
     bool begun_ = false;
     bool inFrame_ = false;
