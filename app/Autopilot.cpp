@@ -76,8 +76,15 @@ void Autopilot::steer() {
         return;
     }
     if (now >= nextPlan_) {
-        heading_ = chooseDirection();
+        const Vec2 next = chooseDirection();
         nextPlan_ = now + kPlanEvery;
+        // For a sharp turn a person lifts the finger and puts it down again.
+        if (next.x * heading_.x + next.y * heading_.y < -0.5f) {
+            heading_ = next;
+            backend_.pointerUp();
+            return;
+        }
+        heading_ = next;
     }
     // Screen x drives world x, screen y (upward) drives world z.
     backend_.pointerMove(anchor_ + heading_ * kDragPixels);
