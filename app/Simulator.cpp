@@ -200,7 +200,7 @@ const char* simulatorUsage() {
            "  --others-kill SECONDS length of every later step, -100 to 3600 (default 5)\n"
            "  --events FILE        one JSON object per line for every event; '-' writes them to\n"
            "                       standard output instead of the tables\n"
-           "  --canvas TEXELS      side of the ground's paint texture, 16 to 4096 (default 256;\n"
+           "  --canvas TEXELS      side of the ground's paint texture, 128 to 4096 (default 256;\n"
            "                       nobody sees it here, and the match plays the same at any size)\n"
            "  --timing             print wall-clock figures to standard error\n";
 }
@@ -251,7 +251,7 @@ std::optional<SimulatorOptions> parseSimulatorArgs(const std::vector<std::string
             }
             o.eventsPath = args[++i];
         } else if (a == "--canvas") {
-            if (!intArg(i, "--canvas", 16, 4096, v)) return std::nullopt;
+            if (!intArg(i, "--canvas", 128, 4096, v)) return std::nullopt;
             o.canvasSize = static_cast<int>(v);
         } else if (a == "--timing") {
             o.timing = true;

@@ -12,7 +12,8 @@ build_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
 )
 # The desktop game: window and input, text, OpenGL, its font, remote values over HTTP(S).
-# Installed by default too, because the test build compiles and tests the desktop code.
+# Installed by default too, so that the play and test commands stay the same once the
+# desktop window lands.
 desktop_packages=(
   libsdl2-dev libsdl2-ttf-dev libepoxy-dev libgl-dev fonts-dejavu-core libcurl4-openssl-dev
 )

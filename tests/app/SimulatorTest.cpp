@@ -67,7 +67,7 @@ std::vector<double> eliminationTimes(const std::vector<json>& match) {
 TEST(SimulatorArgs, ReadsEveryOption) {
     std::string error;
     const auto o = parseSimulatorArgs({"--matches", "4", "--seed", "99", "--fps", "30", "--first-kill", "7",
-                                       "--others-kill", "3", "--events", "-", "--canvas", "64", "--timing"},
+                                       "--others-kill", "3", "--events", "-", "--canvas", "512", "--timing"},
                                       error);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->matches, 4);
@@ -76,7 +76,7 @@ TEST(SimulatorArgs, ReadsEveryOption) {
     EXPECT_EQ(o->firstKill, 7);
     EXPECT_EQ(o->othersKill, 3);
     EXPECT_EQ(o->eventsPath, "-");
-    EXPECT_EQ(o->canvasSize, 64);
+    EXPECT_EQ(o->canvasSize, 512);
     EXPECT_TRUE(o->timing);
 
     const auto d = parseSimulatorArgs({}, error);
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SimulatorBadArgs,
                                            BadArgs{{"--matches", "-1"}, "--matches"},
                                            BadArgs{{"--matches"}, "--matches"}, BadArgs{{"--seed", "-5"}, "--seed"},
                                            BadArgs{{"--seed"}, "--seed"}, BadArgs{{"--first-kill", "ten"}, "--first-kill"},
-                                           BadArgs{{"--events"}, "--events"},
+                                           BadArgs{{"--events"}, "--events"}, BadArgs{{"--canvas", "64"}, "--canvas"},
                                            BadArgs{{"--matches", "2", "extra"}, "extra"}));
 
 // ---------------------------------------------------------------------------------------------
@@ -129,6 +129,15 @@ TEST(Simulator, TheSameSeedGivesTheSameBytesAndAnotherSeedDiffers) {
 
     EXPECT_NE(simulate({"--matches", "2", "--seed", "12"}).out, a.out);
     EXPECT_NE(simulate({"--matches", "2", "--seed", "12", "--events", "-"}).out, e.out);
+}
+
+// The simulator paints a small canvas; the game a large one. Matches must not notice.
+TEST(Simulator, TheCanvasSizeDoesNotChangeTheMatch) {
+    const SimRun small = simulate({"--matches", "3", "--seed", "5", "--canvas", "128", "--events", "-"});
+    ASSERT_EQ(small.code, 0) << small.err;
+    const SimRun large = simulate({"--matches", "3", "--seed", "5", "--canvas", "1024", "--events", "-"});
+    ASSERT_EQ(large.code, 0) << large.err;
+    EXPECT_EQ(small.out, large.out);
 }
 
 // ---------------------------------------------------------------------------------------------
