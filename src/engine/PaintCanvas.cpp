@@ -140,6 +140,12 @@ bool PaintCanvas::paint(const Brush& brush, const RayHit& hit) {
         static_cast<std::uint32_t>(std::clamp(brush.color.a, 0.0f, 1.0f) * 256.0f + 0.5f);
     const float fadeScale = ring > 0.0f ? static_cast<float>(alphaWeight) / ring : 0.0f;
 
+#if defined(__SSE2__)
+    const __m128 vLanes = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f);
+    const __m128 vHalf = _mm_set1_ps(0.5f), vU = _mm_set1_ps(u);
+    const __m128 vRadius = _mm_set1_ps(radius), vScale = _mm_set1_ps(fadeScale);
+    const __m128 vMax = _mm_set1_ps(static_cast<float>(alphaWeight)), vZero = _mm_setzero_ps();
+#endif
     for (int y = y0; y < y1; ++y) {
         const float dy = static_cast<float>(y) + 0.5f - v;
         const float dy2 = dy * dy;
@@ -167,16 +173,15 @@ bool PaintCanvas::paint(const Brush& brush, const RayHit& hit) {
 
         // Coverage * alpha, in 256ths; a weight of 0 leaves the texel as it was. The fade ring
         // is most of a stamp's cost, so x86 works it four texels at a time, with the same
-        // operations in the same order as the scalar tail, hence the same bytes.
-        auto fade = [&](int from, int to) {
+        // operations in the same order as the scalar tail, hence the same bytes. A group may
+        // run on past `to` up to `limit`: into texels outside the disc, whose weight is 0, or
+        // into an interior just overwritten with the brush colour, which weight 256 keeps.
+        auto fade = [&](int from, int to, int limit) {
             int x = from;
 #if defined(__SSE2__)
-            const __m128 lanes = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f);
-            const __m128 vHalf = _mm_set1_ps(0.5f), vU = _mm_set1_ps(u), vDy2 = _mm_set1_ps(dy2);
-            const __m128 vRadius = _mm_set1_ps(radius), vScale = _mm_set1_ps(fadeScale);
-            const __m128 vMax = _mm_set1_ps(static_cast<float>(alphaWeight)), vZero = _mm_setzero_ps();
-            for (; x + 4 <= to; x += 4) {
-                const __m128 fx = _mm_add_ps(_mm_set1_ps(static_cast<float>(x)), lanes);
+            const __m128 vDy2 = _mm_set1_ps(dy2);
+            for (; x < to && x + 4 <= limit; x += 4) {
+                const __m128 fx = _mm_add_ps(_mm_set1_ps(static_cast<float>(x)), vLanes);
                 const __m128 dx = _mm_sub_ps(_mm_add_ps(fx, vHalf), vU);
                 const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), vDy2));
                 const __m128 w = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_sub_ps(vRadius, d), vScale), vZero), vMax);
@@ -191,8 +196,8 @@ bool PaintCanvas::paint(const Brush& brush, const RayHit& hit) {
             }
         };
         if (ring > 0.0f) {
-            fade(sx0, ix0);
-            fade(ix1, sx1);
+            fade(sx0, ix0, alphaWeight == 256 ? ix1 : ix0);
+            fade(ix1, sx1, width_);
         }
     }
 
