@@ -1,3 +1,5 @@
+#include <chrono>
+#include <cstdint>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -28,7 +30,10 @@ int main(int argc, char** argv) {
         std::cerr << "hueland: unknown argument '" << args[0] << "' (try hueland --help)\n";
         return 2;
     }
-    std::cout << "The desktop window is not built yet; here is one headless match played by the autopilot.\n\n";
+    // A new match every time; the summary names the seed, so it can be replayed exactly.
     hl::SimulatorOptions one;
+    one.seed = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) % 1000000;
+    std::cout << "The desktop window is not built yet; here is one headless match played by the autopilot\n"
+              << "(replay it with: hueland simulate --seed " << one.seed << ").\n\n";
     return hl::runSimulator(one, std::cout, std::cerr);
 }
