@@ -17,6 +17,17 @@ namespace {
 
 std::string errnoText(int err) { return std::strerror(err); }
 
+// Settings are a few short texts; anything this large is not ours, and reading it whole
+// would only cost memory.
+constexpr std::size_t kMaxFileBytes = 1u << 20;
+
+// "a number", "an object": the JSON type with its article, for log lines.
+std::string withArticle(const char* type) {
+    const char c = type[0];
+    const bool vowel = c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u';
+    return std::string(vowel ? "an " : "a ") + type;
+}
+
 // Reads the whole file. Returns 0 on success, otherwise the errno of the failure.
 int readWholeFile(const std::string& path, std::string& out) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -26,6 +37,10 @@ int readWholeFile(const std::string& path, std::string& out) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n > 0) {
             out.append(buffer, static_cast<std::size_t>(n));
+            if (out.size() > kMaxFileBytes) {
+                ::close(fd);
+                return EFBIG;
+            }
         } else if (n == 0) {
             break;
         } else if (errno != EINTR) {
@@ -81,8 +96,8 @@ void FileKeyValueStore::load() {
         return;
     }
     if (!doc.is_object()) {
-        log_.line("settings file " + path_ + " is unreadable (a JSON " + doc.type_name() +
-                  ", not an object); starting with defaults");
+        log_.line("settings file " + path_ + " is unreadable (" + withArticle(doc.type_name()) +
+                  " in JSON, not an object); starting with defaults");
         return;
     }
     for (auto& [key, value] : doc.items()) {
@@ -90,8 +105,8 @@ void FileKeyValueStore::load() {
             values_.insert_or_assign(key, value.get_ref<const std::string&>());
         } else {
             // The key name is ours; the value is not echoed, it could be anything.
-            log_.line("settings file " + path_ + ": ignoring \"" + key + "\", its value is a " +
-                      value.type_name() + ", not text");
+            log_.line("settings file " + path_ + ": ignoring \"" + key + "\", its value is " +
+                      withArticle(value.type_name()) + ", not text");
         }
     }
 }
