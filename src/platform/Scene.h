@@ -34,12 +34,26 @@ namespace hl {
 
 class Log;
 class KeyValueStore;
+class Browser;
+class PrimaryAdNetwork;
+class SecondaryAdNetwork;
+class AnalyticsClient;
+class NotificationScheduler;
+class PushClient;
 
 // What the outside world supplies to a scene. Pointers are borrowed and must outlive it.
+// The service clients are optional: a null client means the service is absent, and the
+// components that use it leave things as they are.
 struct SceneServices {
     Log* log = nullptr;            // required
     KeyValueStore* store = nullptr;  // required
     std::uint64_t seed = 1;
+    Browser* browser = nullptr;
+    PrimaryAdNetwork* primaryAds = nullptr;
+    SecondaryAdNetwork* secondaryAds = nullptr;
+    AnalyticsClient* analytics = nullptr;
+    NotificationScheduler* notifications = nullptr;
+    PushClient* push = nullptr;
 };
 
 // One frame's input from the backend.
@@ -83,6 +97,8 @@ public:
     Random& random() { return random_; }
     Log& log() const { return *services_.log; }
     KeyValueStore& store() const { return *services_.store; }
+    // The optional service clients; null when absent.
+    const SceneServices& services() const { return services_; }
     Tweens& tweens() { return tweens_; }
 
     // The object whose position is the main camera's; set by the scene's author.

@@ -5,11 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/AdNetworks.h"
 #include "platform/Component.h"
 
 namespace hl {
-
-enum class ShowResult { Failed = 0, Skipped = 1, Finished = 2 };
 
 class AdvertisementManager : public Behaviour<AdvertisementManager> {
 public:
