@@ -40,6 +40,7 @@ class SecondaryAdNetwork;
 class AnalyticsClient;
 class NotificationScheduler;
 class PushClient;
+struct ServiceSettings;
 
 // What the outside world supplies to a scene. Pointers are borrowed and must outlive it.
 // The service clients are optional: a null client means the service is absent, and the
@@ -54,6 +55,7 @@ struct SceneServices {
     AnalyticsClient* analytics = nullptr;
     NotificationScheduler* notifications = nullptr;
     PushClient* push = nullptr;
+    const ServiceSettings* settings = nullptr;  // null: every identifier and address empty
 };
 
 // One frame's input from the backend.
