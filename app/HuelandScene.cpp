@@ -234,6 +234,8 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
         names->setPlayerName();  // a name typed but not confirmed still counts for this match
         uiPtr->startClicked();
     });
+    h.policyButton = &button(s, "Privacy Policy", menu, {0.3f, 0.0f, 0.4f, 0.07f}, "Privacy Policy",
+                             [uiPtr] { uiPtr->showPolicy(); });
     h.continueButton =
         &button(s, "Continue", results, {0.3f, 0.02f, 0.4f, 0.09f}, "Continue", [uiPtr] { uiPtr->continueClicked(); });
     h.watchButton = &button(s, "Watch", offer, {0.06f, 0.06f, 0.42f, 0.2f}, "Watch an ad", [uiPtr] { uiPtr->SecondClicked(); });

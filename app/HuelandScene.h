@@ -33,6 +33,7 @@ struct HuelandScene {
     PaintCanvas* ground = nullptr;
     UIInputField* nameField = nullptr;
     UIButton* startButton = nullptr;
+    UIButton* policyButton = nullptr;
     UIButton* continueButton = nullptr;
     UIButton* watchButton = nullptr;
     UIButton* declineButton = nullptr;

@@ -116,7 +116,11 @@ void PlayerController::updateCamera() {
     if (GameObject* camera = scene().mainCamera()) camera->setPosition(gameObject().position() + kCameraOffset);
 }
 
-float PlayerController::mod(float a, float b) { return a - std::floor(a / b) * b; }
+float PlayerController::mod(float a, float b) {
+    const float r = a - std::floor(a / b) * b;
+    // In floats a tiny negative `a` rounds to exactly `b` (-1e-6 + 360 == 360); that is 0.
+    return r >= b ? 0.0f : r;
+}
 
 void PlayerController::SetRotation(Vec3 dir) {
     TargetForward = std::atan2(dir.x, dir.z) * 57.29578f;

@@ -56,6 +56,9 @@ struct SceneServices {
     NotificationScheduler* notifications = nullptr;
     PushClient* push = nullptr;
     const ServiceSettings* settings = nullptr;  // null: every identifier and address empty
+    // The user's number format, for numbers shown to the player. The headless runs keep the
+    // point so their output is the same on every machine.
+    std::string decimalSeparator = ".";
 };
 
 // One frame's input from the backend.

@@ -6,10 +6,13 @@
 
 #include "match/GameController.h"
 #include "match/PlayerController.h"
+#include "platform/Browser.h"
 #include "platform/GameObject.h"
 #include "platform/TextMesh.h"
+#include "platform/ServiceSettings.h"
 #include "platform/Time.h"
 #include "platform/UIImage.h"
+#include "platform/Scene.h"
 #include "platform/UIText.h"
 #include "screens/LeaderBoardManager.h"
 #include "screens/NumberFormat.h"
@@ -92,7 +95,7 @@ void UIController::timeout() {
             const PlayerController& pawn = *ranked[static_cast<std::size_t>(r - 1)];
             setText(nameLabel(r), pawn.playerName);
             std::string score = "%";
-            score += formatOneDecimal(pawn.getCompletePercentage());
+            score += formatOneDecimal(pawn.getCompletePercentage(), scene().services().decimalSeparator);
             setText(scoreLabel(r), std::move(score));
         }
     }
@@ -143,6 +146,11 @@ void UIController::SecondClicked() {
     };
     if (AdvertisementManager::instance) AdvertisementManager::instance->showRewarded(reward);
     stopRoutines(OFFER_ROUTINE);
+}
+
+void UIController::showPolicy() {
+    const SceneServices& services = scene().services();
+    if (services.browser && services.settings) services.browser->openAddress(services.settings->privacyPolicyAddress);
 }
 
 }  // namespace hl

@@ -53,6 +53,8 @@ public:
     void StopSecondChance();
     void JustStopSecondChance();
     void SecondClicked();
+    // The privacy-policy control: opens the address from the build's settings.
+    void showPolicy();
 
     UIText* nameLabel(int rank) const;   // rank 1 to 7
     UIText* scoreLabel(int rank) const;

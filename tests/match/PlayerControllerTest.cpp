@@ -95,6 +95,26 @@ TEST_F(HeadingTest, From350To10ItWrapsThrough360NeverThrough180) {
     EXPECT_NEAR(pawn->gameObject().eulerAngles().y, 100.0f, 1e-3f);
 }
 
+// Guards the float wrap: a - floor(a / 360) * 360 rounds to exactly 360 for a tiny negative a,
+// which happens when the heading closes onto a target just below 0 from just above it.
+TEST_F(HeadingTest, HeadingStaysBelow360WhenClosingOntoZeroFromAbove) {
+    EXPECT_EQ(PlayerController::mod(-1e-6f, 360.0f), 0.0f);
+    EXPECT_EQ(PlayerController::mod(-0.0f, 360.0f), 0.0f);
+    int landedOnZero = 0;
+    for (float from : {1e-5f, 1e-4f, 0.001f, 0.01f, 0.1f, 1.0f}) {
+        for (float tinyX : {-1e-7f, -1e-6f, -1e-5f}) {
+            pawn->ForwardAngle = from;
+            for (int frame = 0; frame < 3; ++frame) {
+                pawn->SetRotation({tinyX, 0.0f, 1.0f});
+                ASSERT_GE(pawn->ForwardAngle, 0.0f) << from << " " << tinyX;
+                ASSERT_LT(pawn->ForwardAngle, 360.0f) << from << " " << tinyX;
+                if (pawn->ForwardAngle == 0.0f) ++landedOnZero;
+            }
+        }
+    }
+    EXPECT_GT(landedOnZero, 0);  // the wrap case really was reached
+}
+
 // ---- The player's steering -------------------------------------------------------------------
 
 // A match with the player's pawn alone at the centre of the ground, the pickups out of reach.

@@ -44,6 +44,7 @@ int BoardView::markCount() const {
 }
 
 FlowFixture::FlowFixture(std::uint64_t seed, float frameTime) : MatchFixture(seed, frameTime) {}
+FlowFixture::FlowFixture(SceneServices services, float frameTime) : MatchFixture(std::move(services), frameTime) {}
 
 const std::vector<int>& FlowFixture::ids() {
     static const std::vector<int> all = {1, 2, 3, 4, 5, 6, 999};

@@ -33,6 +33,7 @@ struct BoardView {
 struct FlowFixture : MatchFixture {
     // Frames of 1/8 s add up exactly, so the clock's ticks fall on whole seconds of game time.
     explicit FlowFixture(std::uint64_t seed = 1, float frameTime = 0.125f);
+    explicit FlowFixture(SceneServices services, float frameTime = 0.125f);
 
     // Presses start, runs the countdown and remembers when the match began.
     void start();

@@ -9,8 +9,19 @@
 
 namespace hl {
 
+namespace {
+SceneServices withLogAndStore(SceneServices services, Log& log, KeyValueStore& store) {
+    services.log = &log;
+    services.store = &store;
+    return services;
+}
+}  // namespace
+
 MatchFixture::MatchFixture(std::uint64_t seed, float frameTime, int canvasSize)
-    : scene({&log, &store, seed}), backend(scene, frameTime) {
+    : MatchFixture(SceneServices{nullptr, nullptr, seed}, frameTime, canvasSize) {}
+
+MatchFixture::MatchFixture(SceneServices services, float frameTime, int canvasSize)
+    : scene(withLogAndStore(std::move(services), log, store)), backend(scene, frameTime) {
     SceneOptions options;
     options.canvasSize = canvasSize;
     h = buildHuelandScene(scene, options);

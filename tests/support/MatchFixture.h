@@ -16,6 +16,9 @@ class PlayerController;
 
 struct MatchFixture {
     explicit MatchFixture(std::uint64_t seed = 1, float frameTime = 1.0f / 60.0f, int canvasSize = 256);
+    // The same with service clients: `services` gives the clients, settings and number format;
+    // its log and store are replaced by the fixture's own.
+    MatchFixture(SceneServices services, float frameTime, int canvasSize = 256);
     MatchFixture(const MatchFixture&) = delete;
     MatchFixture& operator=(const MatchFixture&) = delete;
 
