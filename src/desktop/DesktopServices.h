@@ -10,6 +10,7 @@
 
 namespace hl {
 
+class CurlAnalyticsClient;
 class SdlBrowser;
 
 class DesktopServices {
@@ -29,6 +30,7 @@ private:
     const Settings& settings_;
     Log& log_;
     std::unique_ptr<SdlBrowser> browser_;
+    std::unique_ptr<CurlAnalyticsClient> analytics_;  // remote values from settings.remoteValuesUrl
 };
 
 }  // namespace hl

@@ -1,0 +1,29 @@
+#pragma once
+// Reads the remote-values document: one JSON object of key to text.
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace hl {
+
+using RemoteValueMap = std::map<std::string, std::string, std::less<>>;
+
+// Larger documents are refused unread; the real one is a few dozen bytes.
+inline constexpr std::size_t kRemoteValuesMaxBytes = 64 * 1024;
+
+// Parses `body` as one JSON object. Text values are taken as they are; numbers as their
+// decimal text (integers exactly, "15"; other numbers as their shortest round-trip text,
+// "12.5", "1e+300"). Values of any other type (true, null, arrays, objects) are skipped and
+// named in `error`; a repeated key keeps its last value. Returns nothing, with the reason in
+// `error`, when `body` is not one well-formed JSON object in valid UTF-8 or is larger than
+// kRemoteValuesMaxBytes. Texts in `error` that came from the body are reduced to printable
+// ASCII and shortened, so it is safe to log.
+std::optional<RemoteValueMap> parseRemoteValues(std::string_view body, std::string& error);
+
+// `text` made safe for one log line: control and non-ASCII bytes become '?', and anything past
+// `limit` bytes becomes "...".
+std::string printableForLog(std::string_view text, std::size_t limit = 40);
+
+}  // namespace hl

@@ -1,0 +1,270 @@
+#include "desktop/CurlAnalyticsClient.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "support/CaptureLog.h"
+#include "support/LoopbackHttpServer.h"
+
+namespace hl {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using Server = LoopbackHttpServer;
+
+const std::string kHealthy = R"({"first_kill":15,"others_kill":"4","ad2adTime":30})";
+
+// Short enough that a test sees several attempts in well under a second.
+CurlAnalyticsClient::Limits fastLimits() {
+    CurlAnalyticsClient::Limits l;
+    l.connectTimeout = 300ms;
+    l.totalTimeout = 500ms;
+    l.firstRetry = 20ms;
+    l.longestRetry = 80ms;
+    return l;
+}
+
+// Polls the client the way the main loop does until `done` holds or `limit` passes.
+template <class Done>
+bool pollUntil(CurlAnalyticsClient& client, Done done, std::chrono::milliseconds limit = 5000ms) {
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+        client.poll();
+        if (done()) return true;
+        std::this_thread::sleep_for(2ms);
+    }
+    client.poll();
+    return done();
+}
+
+// The longest a single getter call took, over `calls` calls.
+std::chrono::nanoseconds slowestGet(const CurlAnalyticsClient& client, int calls) {
+    std::chrono::nanoseconds slowest{0};
+    for (int i = 0; i < calls; ++i) {
+        const auto t0 = Clock::now();
+        const std::string v = client.getRemoteValue("first_kill", "default");
+        slowest = std::max(slowest, std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0));
+        EXPECT_FALSE(v.empty());
+    }
+    return slowest;
+}
+
+std::size_t linesHolding(const CaptureLog& log, std::string_view text) {
+    return static_cast<std::size_t>(std::count_if(log.lines.begin(), log.lines.end(), [&](const std::string& l) {
+        return l.find(text) != std::string::npos;
+    }));
+}
+
+TEST(CurlAnalyticsClient, AppliesAHealthyAnswerOnceAndStopsAsking) {
+    Server server({Server::serve(kHealthy)});
+    CaptureLog log;
+    CurlAnalyticsClient client(server.url("/tuning?token=s3cret#frag"), log, fastLimits());
+    EXPECT_EQ(client.getRemoteValue("first_kill", "default"), "default") << "nothing before initialize";
+    client.initialize();
+    ASSERT_TRUE(pollUntil(client, [&] { return client.getRemoteValue("first_kill", "default") == "15"; }));
+    EXPECT_EQ(client.getRemoteValue("others_kill", "default"), "4");
+    EXPECT_EQ(client.getRemoteValue("ad2adTime", "default"), "30");
+    EXPECT_EQ(client.getRemoteValue("missing", "default"), "default");
+    ASSERT_TRUE(pollUntil(client, [&] { return log.contains("remote values: 3 values from"); }));
+    EXPECT_TRUE(log.contains(server.url("/tuning")));
+    EXPECT_FALSE(log.contains("s3cret")) << "the query string stays out of the log";
+    EXPECT_FALSE(log.contains("frag"));
+    EXPECT_EQ(server.requestLines().at(0), "GET /tuning?token=s3cret HTTP/1.1");
+
+    std::this_thread::sleep_for(200ms);  // several retry periods
+    EXPECT_EQ(server.requests(), 1) << "asked again after a usable answer";
+}
+
+// Every way a server can fail: the getter keeps answering at once with the fallback, one log
+// line names the kind of failure however often it repeats, and the next healthy answer is
+// still applied.
+TEST(CurlAnalyticsClient, MisbehavingServersLeaveTheDefaultsUntilAHealthyAnswer) {
+    Server::Answer trickle = Server::with(Server::Behaviour::Trickle, kHealthy);
+    trickle.trickleGap = 100ms;  // the whole body would take 5 s; the total limit is 0.5 s
+    Server::Answer halfJson = Server::serve(R"({"first_kill":15,"others_kill":"4")");
+    const struct {
+        const char* name;
+        Server::Answer bad;
+        const char* logged;
+    } cases[] = {
+        {"refuses with 500", Server::serve("{}", 500), "answered HTTP 500"},
+        {"not found", Server::serve("<html>nope</html>", 404), "answered HTTP 404"},
+        {"invalid JSON", halfJson, "not usable: not valid JSON"},
+        {"HTML", Server::serve("<html>hello</html>"), "not usable: not valid JSON"},
+        {"an array", Server::serve("[15,4,30]"), "not usable: the document is an array"},
+        {"resets mid-body", Server::with(Server::Behaviour::ResetMidBody, kHealthy), "broke off"},
+        {"10 MB body", Server::with(Server::Behaviour::Huge), "larger than 65536 bytes"},
+        {"headers then nothing", Server::with(Server::Behaviour::NeverEnd), "no complete answer"},
+        {"never answers", Server::with(Server::Behaviour::Silent), "no complete answer"},
+        {"slow trickle", trickle, "no complete answer"},
+        {"redirect to file://", Server::redirect("file:///etc/hostname"), "not http or https; not followed"},
+        {"redirect to ftp://", Server::redirect("ftp://127.0.0.1/values"), "not http or https; not followed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Server server({c.bad, c.bad, Server::serve(kHealthy)});
+        CaptureLog log;
+        CurlAnalyticsClient client(server.url("/values"), log, fastLimits());
+        client.initialize();
+        ASSERT_TRUE(pollUntil(client, [&] { return server.connections() >= 1; }));
+        // The first request is in flight or failing right now.
+        EXPECT_LT(slowestGet(client, 2000), 1ms);
+        EXPECT_EQ(client.getRemoteValue("others_kill", "fallback"), "fallback");
+
+        ASSERT_TRUE(pollUntil(client, [&] { return client.getRemoteValue("first_kill", "default") == "15"; }, 10000ms))
+            << "the healthy answer after two bad ones was never applied";
+        ASSERT_TRUE(pollUntil(client, [&] { return log.contains("3 values from"); }));
+        EXPECT_EQ(linesHolding(log, c.logged), 1u) << "one line for two failures of one kind";
+        EXPECT_EQ(log.lines.size(), 2u);
+        EXPECT_EQ(server.requests(), 3);
+    }
+}
+
+// A usable document with values of the wrong type: applied, those keys keep their fallback.
+TEST(CurlAnalyticsClient, ValuesOfTheWrongTypeKeepTheirFallback) {
+    Server server({Server::serve(R"({"first_kill":true,"others_kill":[4],"ad2adTime":30})")});
+    CaptureLog log;
+    CurlAnalyticsClient client(server.url(), log, fastLimits());
+    client.initialize();
+    ASSERT_TRUE(pollUntil(client, [&] { return client.getRemoteValue("ad2adTime", "default") == "30"; }));
+    EXPECT_EQ(client.getRemoteValue("first_kill", "default"), "default");
+    EXPECT_EQ(client.getRemoteValue("others_kill", "default"), "default");
+    ASSERT_TRUE(pollUntil(client, [&] { return log.contains("1 value from"); }));
+    EXPECT_TRUE(log.contains("\"first_kill\" is true or false")) << log.lines.back();
+}
+
+TEST(CurlAnalyticsClient, FollowsHttpRedirects) {
+    Server server({Server::redirect("/moved"), Server::serve(kHealthy)});
+    CaptureLog log;
+    CurlAnalyticsClient client(server.url("/values"), log, fastLimits());
+    client.initialize();
+    ASSERT_TRUE(pollUntil(client, [&] { return client.getRemoteValue("first_kill", "default") == "15"; }));
+    EXPECT_EQ(server.requestLines().at(1), "GET /moved HTTP/1.1");
+}
+
+TEST(CurlAnalyticsClient, ARefusedConnectionKeepsTheDefaultsAndRetries) {
+    CaptureLog log;
+    CurlAnalyticsClient client("http://127.0.0.1:" + std::to_string(Server::closedPort()) + "/", log, fastLimits());
+    client.initialize();
+    ASSERT_TRUE(pollUntil(client, [&] { return log.contains("could not connect"); }));
+    std::this_thread::sleep_for(300ms);  // several more refusals
+    client.poll();
+    EXPECT_EQ(linesHolding(log, "could not connect"), 1u);
+    EXPECT_TRUE(client.workerRunning()) << "still trying";
+    EXPECT_EQ(client.getRemoteValue("first_kill", "default"), "default");
+}
+
+// HTTPS is verified: a server that does not speak TLS (or has no trusted certificate) gives
+// nothing, never a fallback to plain HTTP.
+TEST(CurlAnalyticsClient, HttpsWithoutAVerifiedServerGivesNothing) {
+    Server server({Server::serve(kHealthy)});
+    CaptureLog log;
+    CurlAnalyticsClient client("https://127.0.0.1:" + std::to_string(server.port()) + "/", log, fastLimits());
+    client.initialize();
+    ASSERT_TRUE(pollUntil(client, [&] { return log.lines.size() >= 1; }));
+    EXPECT_TRUE(log.contains("secure connection") || log.contains("certificate")) << log.lines.at(0);
+    EXPECT_EQ(client.getRemoteValue("first_kill", "default"), "default");
+    EXPECT_EQ(server.requests(), 0) << "the TLS greeting is not an HTTP request";
+}
+
+TEST(CurlAnalyticsClient, ShutsDownPromptlyWhileARequestHangsOrBetweenTries) {
+    for (Server::Behaviour hang : {Server::Behaviour::Silent, Server::Behaviour::NeverEnd}) {
+        Server server({Server::with(hang)});
+        CaptureLog log;
+        auto client = std::make_unique<CurlAnalyticsClient>(server.url(), log);  // 10 s limit
+        client->initialize();
+        ASSERT_TRUE(pollUntil(*client, [&] { return server.requests() == 1; }));
+        std::this_thread::sleep_for(50ms);
+        const auto t0 = Clock::now();
+        client.reset();
+        EXPECT_LT(Clock::now() - t0, 500ms);
+    }
+    // Waiting out a long back-off.
+    CaptureLog log;
+    CurlAnalyticsClient::Limits slow = fastLimits();
+    slow.firstRetry = 60s;
+    auto client = std::make_unique<CurlAnalyticsClient>(
+        "http://127.0.0.1:" + std::to_string(Server::closedPort()) + "/", log, slow);
+    client->initialize();
+    ASSERT_TRUE(pollUntil(*client, [&] { return log.contains("trying again in 60 s"); }));
+    const auto t0 = Clock::now();
+    client.reset();
+    EXPECT_LT(Clock::now() - t0, 500ms);
+}
+
+TEST(CurlAnalyticsClient, RefusesAddressesThatAreNotHttpWithoutARequest) {
+    Server server({Server::serve(kHealthy)});
+    const std::string port = std::to_string(server.port());
+    const std::string refused[] = {
+        "ftp://127.0.0.1:" + port + "/",
+        "file:///etc/hostname",
+        "127.0.0.1:" + port + "/",
+        "gopher://127.0.0.1:" + port + "/",
+        "javascript:alert(1)",
+        "http://",
+        "http:/127.0.0.1:" + port + "/",
+        " http://127.0.0.1:" + port + "/",
+        "http://127.0.0.1:" + port + "/\nHost: x",
+    };
+    for (const std::string& url : refused) {
+        SCOPED_TRACE(url);
+        CaptureLog log;
+        CurlAnalyticsClient client(url, log, fastLimits());
+        client.initialize();
+        EXPECT_FALSE(client.workerRunning());
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0], "remote values: the address in the settings is not an http or https address; nothing is fetched");
+        EXPECT_EQ(client.getRemoteValue("first_kill", "default"), "default");
+    }
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(server.connections(), 0);
+}
+
+TEST(CurlAnalyticsClient, NoAddressNoRequest) {
+    CaptureLog log;
+    CurlAnalyticsClient client("", log, fastLimits());
+    client.initialize();
+    client.initialize();
+    EXPECT_FALSE(client.workerRunning());
+    EXPECT_EQ(client.getRemoteValue("first_kill", "default"), "default");
+    EXPECT_EQ(log.lines, std::vector<std::string>{"remote values: no address in the settings; the built-in values hold"});
+}
+
+TEST(CurlAnalyticsClient, FetchOnceReturnsWhatArrivedOrNothingInTime) {
+    {
+        Server server({Server::serve(kHealthy)});
+        CaptureLog log;
+        const auto values = CurlAnalyticsClient::fetchOnce(server.url(), log, fastLimits());
+        ASSERT_TRUE(values.has_value());
+        EXPECT_EQ(values->at("first_kill"), "15");
+        EXPECT_EQ(log.lines.size(), 1u);
+    }
+    const struct {
+        const char* name;
+        Server::Answer answer;
+        const char* logged;
+    } failures[] = {
+        {"hangs", Server::with(Server::Behaviour::Silent), "no complete answer"},
+        {"garbage", Server::serve("garbage"), "not usable"},
+        {"redirect to file://", Server::redirect("file:///etc/hostname"), "not followed"},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.name);
+        Server server({f.answer});
+        CaptureLog log;
+        const auto t0 = Clock::now();
+        EXPECT_FALSE(CurlAnalyticsClient::fetchOnce(server.url(), log, fastLimits()).has_value());
+        EXPECT_LT(Clock::now() - t0, 2s) << "the total limit is 0.5 s";
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_TRUE(log.contains(f.logged)) << log.lines[0];
+        EXPECT_EQ(server.requests(), 1) << "exactly one try";
+    }
+}
+
+}  // namespace
+}  // namespace hl

@@ -1,0 +1,184 @@
+#include "support/LoopbackHttpServer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace hl {
+
+namespace {
+
+int listeningSocket(bool listening, int& port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) throw std::runtime_error("socket() failed");
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    socklen_t len = sizeof addr;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        (listening && ::listen(fd, 16) != 0) ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        ::close(fd);
+        throw std::runtime_error("cannot listen on loopback");
+    }
+    port = ntohs(addr.sin_port);
+    return fd;
+}
+
+const char* reason(int status) {
+    switch (status) {
+        case 200: return "OK";
+        case 302: return "Found";
+        case 404: return "Not Found";
+        case 500: return "Internal Server Error";
+        default: return "Status";
+    }
+}
+
+}  // namespace
+
+LoopbackHttpServer::LoopbackHttpServer(std::vector<Answer> answers) : answers_(std::move(answers)) {
+    if (answers_.empty()) answers_.push_back(serve("{}"));
+    listenFd_ = listeningSocket(true, port_);
+    if (::pipe2(stopPipe_, O_CLOEXEC) != 0) throw std::runtime_error("pipe2() failed");
+    acceptor_ = std::thread([this] { acceptLoop(); });
+}
+
+LoopbackHttpServer::~LoopbackHttpServer() { stop(); }
+
+int LoopbackHttpServer::closedPort() {
+    int port = 0;
+    ::close(listeningSocket(false, port));
+    return port;
+}
+
+std::string LoopbackHttpServer::url(std::string_view path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
+}
+
+std::vector<std::string> LoopbackHttpServer::requestLines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+}
+
+void LoopbackHttpServer::stop() {
+    if (stopping_.exchange(true)) return;
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(stopPipe_[1], &byte, 1);
+    if (acceptor_.joinable()) acceptor_.join();
+    // The acceptor has ended, so nobody adds to handlers_ any more.
+    for (std::thread& t : handlers_) t.join();
+    handlers_.clear();
+    ::close(listenFd_);
+    ::close(stopPipe_[0]);
+    ::close(stopPipe_[1]);
+}
+
+bool LoopbackHttpServer::waitStop(std::chrono::milliseconds ms) {
+    pollfd p{stopPipe_[0], POLLIN, 0};
+    return ::poll(&p, 1, static_cast<int>(ms.count())) != 0;
+}
+
+void LoopbackHttpServer::acceptLoop() {
+    for (;;) {
+        pollfd p[2] = {{stopPipe_[0], POLLIN, 0}, {listenFd_, POLLIN, 0}};
+        if (::poll(p, 2, -1) < 0) continue;
+        if (p[0].revents) return;
+        if (!(p[1].revents & POLLIN)) continue;
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) continue;
+        ++connectionCount_;
+        handlers_.emplace_back([this, fd] {
+            handle(fd);
+            ::close(fd);
+        });
+    }
+}
+
+bool LoopbackHttpServer::sendAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        pollfd p[2] = {{stopPipe_[0], POLLIN, 0}, {fd, POLLOUT, 0}};
+        if (::poll(p, 2, -1) < 0 || p[0].revents) return false;
+        const ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+void LoopbackHttpServer::handle(int fd) {
+    // Read the request head; the clients under test send no body.
+    std::string head;
+    char buf[2048];
+    while (head.find("\r\n\r\n") == std::string::npos) {
+        pollfd p[2] = {{stopPipe_[0], POLLIN, 0}, {fd, POLLIN, 0}};
+        if (::poll(p, 2, 5000) <= 0 || p[0].revents) return;
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0 || head.size() > 16384) return;
+        head.append(buf, static_cast<std::size_t>(n));
+        // Not a request line (a TLS greeting, say): answer as HTTP servers do, and hang up.
+        if (head[0] < 'A' || head[0] > 'Z') {
+            sendAll(fd, "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            return;
+        }
+    }
+    Answer a;
+    {
+        std::lock_guard lock(mutex_);
+        a = answers_[std::min(lines_.size(), answers_.size() - 1)];
+        lines_.push_back(head.substr(0, head.find("\r\n")));
+    }
+    ++requests_;
+
+    const std::size_t length = a.behaviour == Behaviour::Huge ? 10u * 1024 * 1024 : a.body.size();
+    std::string response = "HTTP/1.1 " + std::to_string(a.status) + " " + reason(a.status) + "\r\n";
+    if (a.behaviour == Behaviour::Redirect) response += "Location: " + a.location + "\r\n";
+    response += "Content-Type: application/json\r\nContent-Length: " + std::to_string(length) +
+                "\r\nConnection: close\r\n\r\n";
+
+    switch (a.behaviour) {
+        case Behaviour::Serve:
+        case Behaviour::Redirect:
+            sendAll(fd, response + a.body);
+            break;
+        case Behaviour::ResetMidBody: {
+            if (!sendAll(fd, response + a.body.substr(0, a.body.size() / 2))) return;
+            waitStop(std::chrono::milliseconds(50));  // let the half arrive before the reset
+            const linger hard{1, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+            break;
+        }
+        case Behaviour::Huge: {
+            if (!sendAll(fd, response)) return;
+            const std::string chunk(64 * 1024, ' ');
+            for (std::size_t sent = 0; sent < length; sent += chunk.size())
+                if (!sendAll(fd, chunk)) return;
+            break;
+        }
+        case Behaviour::NeverEnd:
+            if (!sendAll(fd, response)) return;
+            [[fallthrough]];
+        case Behaviour::Silent: {
+            // Until the client hangs up or the test stops the server.
+            for (;;) {
+                pollfd p[2] = {{stopPipe_[0], POLLIN, 0}, {fd, POLLIN, 0}};
+                if (::poll(p, 2, -1) < 0 || p[0].revents) return;
+                if (::recv(fd, buf, sizeof buf, 0) <= 0) return;
+            }
+        }
+        case Behaviour::Trickle:
+            if (!sendAll(fd, response)) return;
+            for (char c : a.body) {
+                if (waitStop(a.trickleGap) || !sendAll(fd, std::string_view(&c, 1))) return;
+            }
+            break;
+    }
+}
+
+}  // namespace hl
