@@ -42,17 +42,47 @@ std::string NameManager::getRandomName(bool isPlayer) {
     return truncateUtf16(entry, SHORT_NAME_LENGTH);
 }
 
+namespace {
+
+// Length of the well-formed UTF-8 sequence at `text[i]`, or 0 when the bytes there are not one
+// (a stray continuation, a lead without its continuations, an overlong form, a surrogate, or
+// a value past U+10FFFF). Stored names can hold any bytes; a bad one must never swallow the
+// character after it, or the cut could land inside that character.
+std::size_t sequenceLength(std::string_view text, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;   // overlong
+        if (lead == 0xED) high = 0x9F;  // surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;   // overlong
+        if (lead == 0xF4) high = 0x8F;  // past U+10FFFF
+    } else {
+        return 0;
+    }
+    if (i + length > text.size()) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto byte = static_cast<unsigned char>(text[i + k]);
+        if (byte < (k == 1 ? low : 0x80) || byte > (k == 1 ? high : 0xBF)) return 0;
+    }
+    return length;
+}
+
+}  // namespace
+
 std::string truncateUtf16(std::string_view text, std::size_t units) {
     std::size_t used = 0;
     std::size_t i = 0;
     while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t bytes = 1;
-        if (lead >= 0xF0 && lead < 0xF8) bytes = 4;
-        else if (lead >= 0xE0) bytes = 3;
-        else if (lead >= 0xC0) bytes = 2;
-        if (i + bytes > text.size()) bytes = text.size() - i;  // a cut-off sequence counts as one
-        const std::size_t cost = bytes == 4 ? 2 : 1;            // beyond the BMP: a surrogate pair
+        const std::size_t length = sequenceLength(text, i);
+        const std::size_t bytes = length == 0 ? 1 : length;  // a bad byte stands alone
+        const std::size_t cost = length == 4 ? 2 : 1;          // beyond the BMP: a surrogate pair
         if (used + cost > units) break;
         used += cost;
         i += bytes;

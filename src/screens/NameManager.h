@@ -34,7 +34,8 @@ public:
     std::string getRandomName(bool isPlayer);
 };
 
-// The first `units` UTF-16 code units of a UTF-8 text, never splitting a character.
+// The first `units` UTF-16 code units of a UTF-8 text, never splitting a character. Each byte
+// that is not part of a well-formed sequence counts as one unit and is kept as it is.
 std::string truncateUtf16(std::string_view text, std::size_t units);
 
 }  // namespace hl
