@@ -12,6 +12,7 @@
 #include "Autopilot.h"
 #include "HuelandScene.h"
 #include "engine/HeadlessBackend.h"
+#include "engine/MemoryAnalyticsClient.h"
 #include "engine/MemoryKeyValueStore.h"
 #include "match/ColorMap.h"
 #include "match/GameController.h"
@@ -33,6 +34,23 @@ namespace {
 class QuietLog : public Log {
 public:
     void line(std::string_view) override {}
+};
+
+// With remote values in play, ConfigManager's lines show what the run was tuned with. The ad
+// scheduler's lines are dropped: they would repeat every match.
+class TuningLog : public Log {
+public:
+    explicit TuningLog(std::ostream& err) : err_(err) {}
+    void line(std::string_view text) override {
+        for (std::string_view label : {"FIRST_ONE_KILL_SECONDS  (", "REAMINING_KILL_SECONDS  (", "AD2AD_TIME  ("})
+            if (text.substr(0, label.size()) == label) {
+                err_ << text << '\n';
+                return;
+            }
+    }
+
+private:
+    std::ostream& err_;
 };
 
 template <class T>
@@ -192,6 +210,7 @@ void printResults(std::ostream& out, const HuelandScene& h, int match, bool won,
 const char* simulatorUsage() {
     return "usage: hueland simulate [--matches N] [--seed S] [--fps F] [--first-kill SECONDS]\n"
            "                        [--others-kill SECONDS] [--events FILE] [--canvas TEXELS] [--timing]\n"
+           "                        [--remote-config URL]\n"
            "Plays whole matches headless on a scripted clock and prints each results table.\n"
            "  --matches N          matches to play, 1 to 1000000 (default 1)\n"
            "  --seed S             random seed, a whole number from 0 (default 1)\n"
@@ -202,7 +221,10 @@ const char* simulatorUsage() {
            "                       standard output instead of the tables\n"
            "  --canvas TEXELS      side of the ground's paint texture, 128 to 4096 (default 256;\n"
            "                       nobody sees it here, and the match plays the same at any size)\n"
-           "  --timing             print wall-clock figures to standard error\n";
+           "  --timing             print wall-clock figures to standard error\n"
+           "  --remote-config URL  fetch the remote tuning values (http or https) once before the\n"
+           "                       first match, waiting at most 10 s; the whole run plays with what\n"
+           "                       arrived, or with the defaults; --first-kill and --others-kill win\n";
 }
 
 std::optional<SimulatorOptions> parseSimulatorArgs(const std::vector<std::string>& args, std::string& error) {
@@ -255,6 +277,12 @@ std::optional<SimulatorOptions> parseSimulatorArgs(const std::vector<std::string
             o.canvasSize = static_cast<int>(v);
         } else if (a == "--timing") {
             o.timing = true;
+        } else if (a == "--remote-config") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                error = "--remote-config needs an http or https address";
+                return std::nullopt;
+            }
+            o.remoteConfigUrl = args[++i];
         } else {
             error = "unknown argument '" + a + "'";
             return std::nullopt;
@@ -278,9 +306,18 @@ int runSimulator(const SimulatorOptions& o, std::ostream& out, std::ostream& err
     }
     const bool tables = o.eventsPath != "-";
 
-    QuietLog log;
+    QuietLog quiet;
+    TuningLog tuning(err);
+    const bool remote = !o.remoteConfigUrl.empty() || !o.remoteValues.empty();
     MemoryKeyValueStore store;
-    Scene scene({&log, &store, o.seed});
+    MemoryAnalyticsClient::Values remoteValues = o.remoteValues;
+    // The command line wins over the remote values, which ConfigManager applies in the first frame.
+    if (remote && o.firstKill) remoteValues["first_kill"] = std::to_string(*o.firstKill);
+    if (remote && o.othersKill) remoteValues["others_kill"] = std::to_string(*o.othersKill);
+    MemoryAnalyticsClient analytics(std::move(remoteValues));
+    SceneServices services{remote ? static_cast<Log*>(&tuning) : &quiet, &store, o.seed};
+    services.analytics = &analytics;
+    Scene scene(services);
     SceneOptions sceneOptions;
     sceneOptions.canvasSize = o.canvasSize;
     HuelandScene h = buildHuelandScene(scene, sceneOptions);
@@ -294,9 +331,12 @@ int runSimulator(const SimulatorOptions& o, std::ostream& out, std::ostream& err
     if (o.othersKill) ConfigManager::REAMINING_KILL_SECONDS = *o.othersKill;
 
     const auto wallStart = std::chrono::steady_clock::now();
-    // Generous: every step at its longest, twice over, plus the countdown.
-    const double stepMax = std::max({ConfigManager::FIRST_ONE_KILL_SECONDS, ConfigManager::REAMINING_KILL_SECONDS, 1});
-    const double matchLimit = 2.0 * 7.0 * (stepMax + 1.0) + 10.0;
+    // Generous: every step at its longest, twice over, plus the countdown. Asked anew each frame,
+    // since remote values arrive only once frames run.
+    auto matchLimit = [] {
+        const double stepMax = std::max({ConfigManager::FIRST_ONE_KILL_SECONDS, ConfigManager::REAMINING_KILL_SECONDS, 1});
+        return 2.0 * 7.0 * (stepMax + 1.0) + 10.0;
+    };
     int won = 0;
     double matchSeconds = 0.0;
     std::string problem;
@@ -308,8 +348,8 @@ int runSimulator(const SimulatorOptions& o, std::ostream& out, std::ostream& err
         const double pressedAt = scene.time().time;
         bool declined = false;
         while (!recorder.ended) {
-            if (scene.time().time - pressedAt > matchLimit) {
-                err << "hueland simulate: match " << m << " did not end within " << matchLimit << " s\n";
+            if (scene.time().time - pressedAt > matchLimit()) {
+                err << "hueland simulate: match " << m << " did not end within " << matchLimit() << " s\n";
                 return 1;
             }
             if (h.game->gameState == GameStates::IN_GAME) {

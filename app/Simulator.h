@@ -1,7 +1,9 @@
 #pragma once
 // Plays whole matches headless on the scripted clock: `hueland simulate`.
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +19,11 @@ struct SimulatorOptions {
     std::string eventsPath;         // "" none, "-" standard output instead of the tables
     int canvasSize = 256;           // paint texels per side; the game's own is 1024
     bool timing = false;            // wall-clock figures on standard error
+    // --remote-config: the address is fetched once by the caller before the run (the simulator
+    // itself never touches the network), and what arrived is handed to the game's
+    // ConfigManager through an in-memory analytics client, so a run replays from its seed.
+    std::string remoteConfigUrl;
+    std::map<std::string, std::string, std::less<>> remoteValues;
     bool help = false;
 };
 
