@@ -1,5 +1,7 @@
 #include "HuelandScene.h"
 
+#include "PlayerSwatch.h"
+
 #include <string>
 
 #include "match/Bonus.h"
@@ -34,6 +36,11 @@ constexpr float kBound = 9.5f;
 constexpr Color kGroundColor{0.93f, 0.92f, 0.89f, 1.0f};
 constexpr Color kPanelColor{0.08f, 0.09f, 0.14f, 0.82f};
 constexpr Color kWhite{1, 1, 1, 1};
+constexpr Color kBandColor{0.08f, 0.09f, 0.14f, 0.55f};
+constexpr Color kTitleColor{1.0f, 0.86f, 0.30f, 1};
+constexpr Color kWarningColor{1.0f, 0.42f, 0.38f, 1};
+constexpr Color kGoColor{0.16f, 0.62f, 0.38f, 1};
+constexpr Color kQuietColor{1, 1, 1, 0.1f};
 
 // The pawn colours, clearly apart from each other and from the ground.
 const std::vector<Color>& pawnColors() {
@@ -151,14 +158,19 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
     s.createObject("Config Manager").addComponent<ConfigManager>();
     h.ads = &s.createObject("Advertisement Manager").addComponent<AdvertisementManager>();
 
-    // Screens. Rectangles are shares of the screen, y upward.
+    // Screens, for a portrait window: rectangles are shares of the parent, y upward. The
+    // pawn stands in the middle of the view, so menus keep to the lower part of the screen
+    // and the match overlay to the top edge.
     GameObject& canvas = s.createObject("Canvas");
     canvas.addComponent<UIRect>();
 
-    GameObject& menu = panel(s, "Main Menu", &canvas, {0.3f, 0.12f, 0.4f, 0.5f, kPanelColor}, false);
-    label(s, "Title", menu, {0.0f, 0.8f, 1.0f, 0.18f}, "Hueland", 48.0f);
-    GameObject& nameObject = s.createObject("Name Field", &menu);
-    nameObject.addComponent<UIRect>(0.1f, 0.58f, 0.8f, 0.14f, Color{1, 1, 1, 0.12f});
+    GameObject& menu = panel(s, "Main Menu", &canvas, {0.0f, 0.0f, 1.0f, 1.0f}, false);
+    GameObject& titleBand = panel(s, "Title Band", &menu, {0.14f, 0.855f, 0.72f, 0.095f, kBandColor}, true);
+    UIText& title = label(s, "Title", titleBand, {0.0f, 0.0f, 1.0f, 1.0f}, "Hueland", 54.0f);
+    title.color = kTitleColor;
+    GameObject& card = panel(s, "Menu Card", &menu, {0.06f, 0.03f, 0.88f, 0.39f, kPanelColor}, true);
+    GameObject& nameObject = s.createObject("Name Field", &card);
+    nameObject.addComponent<UIRect>(0.08f, 0.78f, 0.84f, 0.16f, Color{1, 1, 1, 0.12f});
     h.nameField = &nameObject.addComponent<UIInputField>();
     h.nameField->placeholder = "Your name";
     h.names = &s.createObject("Name Manager").addComponent<NameManager>();
@@ -166,38 +178,50 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
     NameManager* names = h.names;
     h.nameField->onEndEdit = [names] { names->setPlayerName(); };
     SkinManager* skins = h.skins;
-    button(s, "Previous Colour", menu, {0.1f, 0.36f, 0.18f, 0.14f}, "<", [skins] { skins->getLeftSkin(); });
-    label(s, "Colour Caption", menu, {0.3f, 0.36f, 0.4f, 0.14f}, "Colour", 22.0f);
-    button(s, "Next Colour", menu, {0.72f, 0.36f, 0.18f, 0.14f}, ">", [skins] { skins->getRightSkin(); });
+    h.previousColourButton = &button(s, "Previous Colour", card, {0.08f, 0.54f, 0.18f, 0.16f}, "<", [skins] { skins->getLeftSkin(); });
+    GameObject& swatchObject = s.createObject("Colour Swatch", &card);
+    swatchObject.addComponent<UIRect>(0.3f, 0.54f, 0.4f, 0.16f);
+    auto& swatch = swatchObject.addComponent<PlayerSwatch>();
+    swatch.skins = h.skins;
+    swatch.image = &swatchObject.addComponent<UIImage>(kWhite);
+    label(s, "Colour Caption", swatchObject, {0.0f, 0.0f, 1.0f, 1.0f}, "Colour", 22.0f);
+    h.nextColourButton = &button(s, "Next Colour", card, {0.74f, 0.54f, 0.18f, 0.16f}, ">", [skins] { skins->getRightSkin(); });
 
-    GameObject& before = panel(s, "Before Start", &canvas, {0.35f, 0.4f, 0.3f, 0.25f, {0, 0, 0, 0}}, false);
-    UIText& countdown = label(s, "Countdown", before, {0, 0, 1, 1}, "3", 96.0f);
+    GameObject& before = panel(s, "Before Start", &canvas, {0.3f, 0.42f, 0.4f, 0.2f}, false);
+    UIText& countdown = label(s, "Countdown", before, {0, 0, 1, 1}, "3", 110.0f);
 
+    // Leaderboard rows down the top-left corner: the body in the pawn's colour with its
+    // percentage, then the leader or danger mark, the warning line beside the danger mark.
     GameObject& inGame = panel(s, "In Game", &canvas, {0.0f, 0.0f, 1.0f, 1.0f}, false);
     h.leaderBoard = &s.createObject("Leader Board Manager").addComponent<LeaderBoardManager>();
+    constexpr float kBodyWidth = 0.27f, kMarkX = 0.285f, kMarkWidth = 0.035f;
     for (int i = 0; i < 7; ++i) {
-        const float y = 0.92f - 0.06f * static_cast<float>(i);
-        GameObject& rowObject = panel(s, "Row " + std::to_string(i + 1), &inGame, {0.02f, y, 0.16f, 0.05f}, true);
+        const float y = 0.955f - 0.042f * static_cast<float>(i);
+        GameObject& rowObject = panel(s, "Row " + std::to_string(i + 1), &inGame, {0.025f, y, 0.95f, 0.036f}, true);
         auto& row = rowObject.addComponent<LeaderBoardRowInfo>();
         GameObject& body = s.createObject("Body", &rowObject);
-        body.addComponent<UIRect>(0.0f, 0.0f, 0.6f, 1.0f);
+        body.addComponent<UIRect>(0.0f, 0.0f, kBodyWidth, 1.0f);
         row.playerImage = &body.addComponent<UIImage>(kWhite);
-        row.playerText = &label(s, "Percent", body, {0.05f, 0.0f, 0.9f, 1.0f}, "%  0.1", 18.0f, TextAlign::Left);
+        row.playerText = &label(s, "Percent", body, {0.08f, 0.0f, 0.86f, 1.0f}, "%  0.1", 17.0f, TextAlign::Left);
         GameObject& leader = s.createObject("Leader Mark", &rowObject);
-        leader.addComponent<UIRect>(0.62f, 0.1f, 0.12f, 0.8f);
+        leader.addComponent<UIRect>(kMarkX, 0.15f, kMarkWidth, 0.7f);
         row.playerLeaderImage = &leader.addComponent<UIImage>(Color{1.0f, 0.84f, 0.0f, 1});
         leader.setActive(false);
         GameObject& danger = s.createObject("Danger Mark", &rowObject);
-        danger.addComponent<UIRect>(0.62f, 0.1f, 0.12f, 0.8f);
+        danger.addComponent<UIRect>(kMarkX, 0.15f, kMarkWidth, 0.7f);
         row.eliminationImage = &danger.addComponent<UIImage>(Color{0.9f, 0.1f, 0.1f, 1});
-        row.playerEliminationText =
-            &label(s, "Warning", danger, {1.2f, 0.0f, 6.0f, 1.0f}, "", 18.0f, TextAlign::Left);
+        // Beside the mark, out to the row's right end (shares of the mark's own rectangle).
+        const float gap = 0.02f / kMarkWidth, rest = (1.0f - kMarkX - kMarkWidth - 0.02f) / kMarkWidth;
+        UIText& warning = label(s, "Warning", danger, {1.0f + gap, -0.2f, rest, 1.4f}, "", 16.0f, TextAlign::Left);
+        warning.color = kWarningColor;
+        row.playerEliminationText = &warning;
         danger.setActive(false);
         h.leaderBoard->leaderBoardRowInfoList.push_back(&row);
     }
 
-    GameObject& results = panel(s, "Results", &canvas, {0.3f, 0.1f, 0.4f, 0.8f, kPanelColor}, false);
-    label(s, "Results Title", results, {0.0f, 0.88f, 1.0f, 0.1f}, "Results", 36.0f);
+    // Results: rank, the whole name, the score to the right, one strip per rank.
+    GameObject& results = panel(s, "Results", &canvas, {0.05f, 0.07f, 0.9f, 0.86f, kPanelColor}, false);
+    label(s, "Results Title", results, {0.0f, 0.87f, 1.0f, 0.1f}, "Results", 40.0f);
     h.ui = &s.createObject("UI Controller").addComponent<UIController>();
     UIController& ui = *h.ui;
     UIText** names7[] = {&ui.timeoutPanel_1_name, &ui.timeoutPanel_2_name, &ui.timeoutPanel_3_name,
@@ -207,20 +231,22 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
                           &ui.timeoutPanel_4_score, &ui.timeoutPanel_5_score, &ui.timeoutPanel_6_score,
                           &ui.timeoutPanel_7_score};
     for (int r = 0; r < 7; ++r) {
-        const float y = 0.76f - 0.09f * static_cast<float>(r);
+        const float y = 0.755f - 0.092f * static_cast<float>(r);
         const std::string n = std::to_string(r + 1);
-        label(s, "Rank " + n, results, {0.04f, y, 0.1f, 0.08f}, n + ".", 24.0f, TextAlign::Left);
-        *names7[r] = &label(s, "Name " + n, results, {0.16f, y, 0.5f, 0.08f}, "", 24.0f, TextAlign::Left);
-        *scores7[r] = &label(s, "Score " + n, results, {0.68f, y, 0.28f, 0.08f}, "", 24.0f, TextAlign::Right);
+        const Color strip{1, 1, 1, r % 2 == 0 ? 0.07f : 0.03f};
+        GameObject& row = panel(s, "Rank Row " + n, &results, {0.04f, y, 0.92f, 0.08f, strip}, true);
+        label(s, "Rank " + n, row, {0.03f, 0.0f, 0.1f, 1.0f}, n + ".", 24.0f, TextAlign::Left);
+        *names7[r] = &label(s, "Name " + n, row, {0.14f, 0.0f, 0.56f, 1.0f}, "", 24.0f, TextAlign::Left);
+        *scores7[r] = &label(s, "Score " + n, row, {0.71f, 0.0f, 0.26f, 1.0f}, "", 24.0f, TextAlign::Right);
     }
 
-    GameObject& offer = panel(s, "Second Chance", &canvas, {0.3f, 0.3f, 0.4f, 0.4f, kPanelColor}, false);
-    label(s, "Offer Title", offer, {0.0f, 0.75f, 1.0f, 0.2f}, "Second chance?", 36.0f);
+    GameObject& offer = panel(s, "Second Chance", &canvas, {0.07f, 0.3f, 0.86f, 0.36f, kPanelColor}, false);
+    label(s, "Offer Title", offer, {0.0f, 0.76f, 1.0f, 0.18f}, "Second chance?", 38.0f);
     GameObject& bar = s.createObject("Offer Bar", &offer);
-    bar.addComponent<UIRect>(0.1f, 0.55f, 0.8f, 0.08f, Color{1, 1, 1, 0.15f});
+    bar.addComponent<UIRect>(0.1f, 0.6f, 0.8f, 0.07f, Color{1, 1, 1, 0.15f});
     ui.progressSecondChance = &bar.addComponent<UIImage>(Color{0.3f, 0.85f, 0.4f, 1});
     GameObject& seconds = s.createObject("Offer Seconds", &offer);
-    seconds.addComponent<UIRect>(0.4f, 0.33f, 0.2f, 0.18f);
+    seconds.addComponent<UIRect>(0.35f, 0.34f, 0.3f, 0.22f);
     ui.timerText = &seconds.addComponent<TextMesh>("5", kWhite, 0.4f);
 
     ui.mainMenuPanel = &menu;
@@ -230,17 +256,21 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
     ui.beforeStartRemainingTimeText = &countdown;
     ui.secondPanel = &offer;
     UIController* uiPtr = &ui;
-    h.startButton = &button(s, "Start", menu, {0.25f, 0.08f, 0.5f, 0.18f}, "Start", [names, uiPtr] {
+    h.startButton = &button(s, "Start", card, {0.2f, 0.25f, 0.6f, 0.2f}, "Start", [names, uiPtr] {
         names->setPlayerName();  // a name typed but not confirmed still counts for this match
         uiPtr->startClicked();
     });
-    h.policyButton = &button(s, "Privacy Policy", menu, {0.3f, 0.0f, 0.4f, 0.07f}, "Privacy Policy",
+    h.startButton->color = kGoColor;
+    h.policyButton = &button(s, "Privacy Policy", card, {0.28f, 0.05f, 0.44f, 0.12f}, "Privacy Policy",
                              [uiPtr] { uiPtr->showPolicy(); });
+    h.policyButton->color = kQuietColor;
     h.continueButton =
-        &button(s, "Continue", results, {0.3f, 0.02f, 0.4f, 0.09f}, "Continue", [uiPtr] { uiPtr->continueClicked(); });
-    h.watchButton = &button(s, "Watch", offer, {0.06f, 0.06f, 0.42f, 0.2f}, "Watch an ad", [uiPtr] { uiPtr->SecondClicked(); });
+        &button(s, "Continue", results, {0.25f, 0.03f, 0.5f, 0.08f}, "Continue", [uiPtr] { uiPtr->continueClicked(); });
+    h.continueButton->color = kGoColor;
+    h.watchButton = &button(s, "Watch", offer, {0.06f, 0.07f, 0.42f, 0.2f}, "Watch an ad", [uiPtr] { uiPtr->SecondClicked(); });
+    h.watchButton->color = kGoColor;
     h.declineButton =
-        &button(s, "Decline", offer, {0.52f, 0.06f, 0.42f, 0.2f}, "No thanks", [uiPtr] { uiPtr->ContinueClicked(); });
+        &button(s, "Decline", offer, {0.52f, 0.07f, 0.42f, 0.2f}, "No thanks", [uiPtr] { uiPtr->ContinueClicked(); });
     return h;
 }
 

@@ -32,6 +32,8 @@ struct HuelandScene {
     AdvertisementManager* ads = nullptr;
     PaintCanvas* ground = nullptr;
     UIInputField* nameField = nullptr;
+    UIButton* previousColourButton = nullptr;
+    UIButton* nextColourButton = nullptr;
     UIButton* startButton = nullptr;
     UIButton* policyButton = nullptr;
     UIButton* continueButton = nullptr;

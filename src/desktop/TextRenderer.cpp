@@ -1,0 +1,210 @@
+#include "desktop/TextRenderer.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include "desktop/Utf8Edit.h"
+
+namespace hl {
+
+namespace {
+
+// Faces kept open at once; a window resize asks for new sizes and the old ones go.
+constexpr std::size_t kMaxFaces = 12;
+// Font files larger than this are not fonts we should be reading whole.
+constexpr std::uintmax_t kMaxFontBytes = 64u << 20;
+constexpr const char* kFallbackFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+bool readFile(const std::string& path, std::vector<unsigned char>& data, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        error = "font file '" + path + "' does not exist or is not a file";
+        return false;
+    }
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size == 0 || size > kMaxFontBytes) {
+        error = "font file '" + path + "' is empty or too large";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+        error = "cannot read font file '" + path + "'";
+        return false;
+    }
+    return true;
+}
+
+// Decodes the code point at `pos` of valid UTF-8 and advances `pos`.
+char32_t next(std::string_view s, std::size_t& pos) {
+    const auto lead = static_cast<unsigned char>(s[pos]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t cp = length == 1 ? lead : length == 2 ? (lead & 0x1Fu) : length == 3 ? (lead & 0x0Fu) : (lead & 0x07u);
+    for (std::size_t i = 1; i < length && pos + i < s.size(); ++i)
+        cp = (cp << 6) | (static_cast<unsigned char>(s[pos + i]) & 0x3Fu);
+    pos += length;
+    return cp;
+}
+
+}  // namespace
+
+TextRenderer::TextRenderer(std::string path, std::vector<unsigned char> fontData)
+    : path_(std::move(path)), fontData_(std::move(fontData)) {}
+
+TextRenderer::~TextRenderer() {
+    for (auto& [size, font] : faces_) TTF_CloseFont(font);
+    TTF_Quit();
+}
+
+std::string TextRenderer::findDefaultFont(std::string& error) {
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) {
+        error = "fontconfig could not load its configuration";
+        return {};
+    }
+    std::string file;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans"));
+    if (pattern) {
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
+            FcChar8* value = nullptr;
+            if (FcPatternGetString(match, FC_FILE, 0, &value) == FcResultMatch && value)
+                file = reinterpret_cast<const char*>(value);
+            FcPatternDestroy(match);
+        }
+        FcPatternDestroy(pattern);
+    }
+    FcConfigDestroy(config);
+    std::error_code ec;
+    if (file.empty() || !std::filesystem::is_regular_file(file, ec)) {
+        error = "fontconfig found no file for DejaVu Sans";
+        return {};
+    }
+    return file;
+}
+
+std::unique_ptr<TextRenderer> TextRenderer::create(const std::string& fontPath, std::string& error) {
+    if (TTF_Init() != 0) {
+        error = std::string("cannot start the font library: ") + TTF_GetError();
+        return nullptr;
+    }
+    // From here on the renderer owns one TTF_Init reference, released by its destructor.
+    std::vector<std::string> candidates;
+    std::string why;
+    if (!fontPath.empty()) {
+        candidates.push_back(fontPath);  // an explicit choice is not second-guessed
+    } else {
+        std::string found = findDefaultFont(why);
+        if (!found.empty()) candidates.push_back(found);
+        if (found != kFallbackFont) candidates.push_back(kFallbackFont);
+    }
+    for (const std::string& path : candidates) {
+        std::vector<unsigned char> data;
+        if (!readFile(path, data, why)) continue;
+        std::unique_ptr<TextRenderer> renderer(new TextRenderer(path, std::move(data)));
+        int w = 0, h = 0;
+        if (renderer->measure("Hueland", 24, w, h) && w > 0) return renderer;
+        why = "font file '" + path + "' cannot be opened as a font: " + TTF_GetError();
+        // `renderer` going out of scope balances TTF_Init; take a new reference for the next try.
+        if (TTF_Init() != 0) break;
+    }
+    if (fontPath.empty() && candidates.empty()) why = "no font found; install fonts-dejavu-core or pass --font FILE";
+    error = "no usable font: " + why;
+    TTF_Quit();
+    return nullptr;
+}
+
+TTF_Font* TextRenderer::face(int pixelSize) {
+    pixelSize = std::clamp(pixelSize, kMinPixelSize, kMaxPixelSize);
+    if (auto it = faces_.find(pixelSize); it != faces_.end()) return it->second;
+    if (faces_.size() >= kMaxFaces) {
+        for (auto& [size, font] : faces_) TTF_CloseFont(font);
+        faces_.clear();
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(fontData_.data(), static_cast<int>(fontData_.size()));
+    if (!rw) return nullptr;
+    TTF_Font* font = TTF_OpenFontRW(rw, 1, pixelSize);
+    if (!font) return nullptr;
+    TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    faces_.emplace(pixelSize, font);
+    return font;
+}
+
+void TextRenderer::prepareShaping(TTF_Font* font, std::string_view text) {
+    // The first strong letter decides, as a paragraph's base direction does.
+    const char* script = "Latn";
+    TTF_Direction direction = TTF_DIRECTION_LTR;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const char32_t cp = next(text, pos);
+        if (cp >= 0x0590 && cp <= 0x05FF) {
+            script = "Hebr", direction = TTF_DIRECTION_RTL;
+            break;
+        }
+        if ((cp >= 0x0600 && cp <= 0x06FF) || (cp >= 0x0750 && cp <= 0x077F) || (cp >= 0xFB50 && cp <= 0xFDFF) ||
+            (cp >= 0xFE70 && cp <= 0xFEFF)) {
+            script = "Arab", direction = TTF_DIRECTION_RTL;
+            break;
+        }
+        if ((cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z') || (cp >= 0x00C0 && cp < 0x0590)) break;
+    }
+    // Both fail harmlessly when the library has no HarfBuzz; it then draws left to right.
+    TTF_SetFontDirection(font, direction);
+    TTF_SetFontScriptName(font, script);
+}
+
+bool TextRenderer::measure(std::string_view text, int pixelSize, int& width, int& height) {
+    width = height = 0;
+    if (text.empty()) return false;
+    TTF_Font* font = face(pixelSize);
+    if (!font) return false;
+    scratch_ = Utf8Edit::sanitize(text.substr(0, std::min(text.size(), kMaxCharacters * 4)));
+    scratch_.resize(Utf8Edit::prefixBytes(scratch_, kMaxCharacters));
+    if (scratch_.empty()) return false;
+    prepareShaping(font, scratch_);
+    return TTF_SizeUTF8(font, scratch_.c_str(), &width, &height) == 0 && width > 0;
+}
+
+int TextRenderer::lineHeight(int pixelSize) {
+    TTF_Font* font = face(pixelSize);
+    return font ? TTF_FontHeight(font) : pixelSize;
+}
+
+bool TextRenderer::rasterize(std::string_view text, int pixelSize, TextBitmap& out) {
+    out.width = out.height = 0;
+    out.coverage.clear();
+    int w = 0, h = 0;
+    if (!measure(text, pixelSize, w, h)) return false;  // leaves the clean text in scratch_
+    TTF_Font* font = face(pixelSize);
+    SDL_Surface* surface = TTF_RenderUTF8_Blended(font, scratch_.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!surface) return false;
+    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(surface);
+        surface = converted;
+        if (!surface) return false;
+    }
+    ++rasterCount_;
+    out.width = surface->w;
+    out.height = surface->h;
+    out.coverage.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
+    SDL_LockSurface(surface);
+    // White text: the alpha channel is the coverage.
+    for (int y = 0; y < out.height; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+        std::uint8_t* dst = out.coverage.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width);
+        for (int x = 0; x < out.width; ++x) dst[x] = static_cast<std::uint8_t>(row[x] >> 24);
+    }
+    SDL_UnlockSurface(surface);
+    SDL_FreeSurface(surface);
+    return out.width > 0 && out.height > 0;
+}
+
+}  // namespace hl

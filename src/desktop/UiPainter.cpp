@@ -1,0 +1,207 @@
+#include "desktop/UiPainter.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace hl {
+
+namespace {
+
+constexpr const char* kVertex = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aLocal;
+layout(location = 4) in vec2 aHalf;
+layout(location = 5) in float aRadius;
+uniform vec2 uViewport;
+out vec2 vUv;
+out vec4 vColor;
+out vec2 vLocal;
+out vec2 vHalf;
+out float vRadius;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vLocal = aLocal;
+    vHalf = aHalf;
+    vRadius = aRadius;
+    gl_Position = vec4(aPos / uViewport * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Coverage from the texture's red channel times the rounded box's signed distance; text
+// quads pass a huge half-size so only the texture counts.
+constexpr const char* kFragment = R"(
+uniform sampler2D uTexture;
+in vec2 vUv;
+in vec4 vColor;
+in vec2 vLocal;
+in vec2 vHalf;
+in float vRadius;
+out vec4 fragColor;
+void main() {
+    vec2 q = abs(vLocal) - vHalf + vec2(vRadius);
+    float d = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - vRadius;
+    float edge = clamp(0.5 - d, 0.0, 1.0);
+    float coverage = texture(uTexture, vUv).r;
+    fragColor = vec4(vColor.rgb, vColor.a * coverage * edge);
+}
+)";
+
+constexpr std::size_t kInitialQuads = 1024;
+
+}  // namespace
+
+UiPainter::~UiPainter() {
+    if (vbo_) glDeleteBuffers(1, &vbo_);
+    if (vao_) glDeleteVertexArrays(1, &vao_);
+    if (white_) glDeleteTextures(1, &white_);
+}
+
+bool UiPainter::init(std::string& error) {
+    if (!program_.build(kVertex, kFragment, error)) return false;
+    viewportLocation_ = program_.uniform("uViewport");
+    textureLocation_ = program_.uniform("uTexture");
+
+    GLint previousVao = 0, previousBuffer = 0, previousTexture = 0, previousAlignment = 4;
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previousVao);
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &previousBuffer);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &previousAlignment);
+
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    bufferCapacity_ = kInitialQuads * 6;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bufferCapacity_ * sizeof(Vertex)), nullptr, GL_DYNAMIC_DRAW);
+    const GLint sizes[] = {2, 2, 4, 2, 2, 1};
+    std::size_t offset = 0;
+    for (GLuint i = 0; i < 6; ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(offset * sizeof(float)));
+        offset += static_cast<std::size_t>(sizes[i]);
+    }
+    vertices_.reserve(bufferCapacity_);
+
+    const unsigned char full = 255;
+    glGenTextures(1, &white_);
+    glBindTexture(GL_TEXTURE_2D, white_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &full);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
+    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(previousBuffer));
+    glBindVertexArray(static_cast<GLuint>(previousVao));
+    return true;
+}
+
+void UiPainter::begin(int framebufferWidth, int framebufferHeight) {
+    SavedState& s = saved_;
+    s.depthTest = glIsEnabled(GL_DEPTH_TEST);
+    s.blend = glIsEnabled(GL_BLEND);
+    s.cullFace = glIsEnabled(GL_CULL_FACE);
+    s.scissorTest = glIsEnabled(GL_SCISSOR_TEST);
+    glGetIntegerv(GL_BLEND_SRC_RGB, &s.blendSrcRgb);
+    glGetIntegerv(GL_BLEND_DST_RGB, &s.blendDstRgb);
+    glGetIntegerv(GL_BLEND_SRC_ALPHA, &s.blendSrcAlpha);
+    glGetIntegerv(GL_BLEND_DST_ALPHA, &s.blendDstAlpha);
+    glGetIntegerv(GL_BLEND_EQUATION_RGB, &s.blendEqRgb);
+    glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &s.blendEqAlpha);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &s.program);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &s.vertexArray);
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &s.arrayBuffer);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &s.activeTexture);
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &s.texture2d);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &s.unpackAlignment);
+    glGetIntegerv(GL_VIEWPORT, s.viewport.data());
+
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glViewport(0, 0, framebufferWidth, framebufferHeight);
+    program_.use();
+    glUniform1i(textureLocation_, 0);
+    glUniform2f(viewportLocation_, static_cast<float>(framebufferWidth), static_cast<float>(framebufferHeight));
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    vertices_.clear();
+    currentTexture_ = white_;
+}
+
+void UiPainter::rect(float x, float y, float w, float h, Color color, float radius) {
+    if (w <= 0.0f || h <= 0.0f || color.a <= 0.0f) return;
+    quad(white_, x, y, w, h, 0.0f, 0.0f, 1.0f, 1.0f, color, radius, true);
+}
+
+void UiPainter::image(GLuint texture, float x, float y, float w, float h, float u0, float v0, float u1, float v1,
+                      Color color) {
+    if (w <= 0.0f || h <= 0.0f || color.a <= 0.0f || texture == 0) return;
+    quad(texture, x, y, w, h, u0, v0, u1, v1, color, 0.0f, false);
+}
+
+void UiPainter::quad(GLuint texture, float x, float y, float w, float h, float u0, float v0, float u1, float v1,
+                     Color c, float radius, bool shape) {
+    if (texture != currentTexture_) {
+        flush();
+        currentTexture_ = texture;
+    }
+    const float hx = shape ? w * 0.5f : 1e6f;
+    const float hy = shape ? h * 0.5f : 1e6f;
+    const float r = shape ? std::min(radius, std::min(hx, hy)) : 0.0f;
+    // Corners: local coordinates run from -half to +half across the shape.
+    const Vertex bl{x, y, u0, v1, c.r, c.g, c.b, c.a, -w * 0.5f, -h * 0.5f, hx, hy, r};
+    const Vertex br{x + w, y, u1, v1, c.r, c.g, c.b, c.a, w * 0.5f, -h * 0.5f, hx, hy, r};
+    const Vertex tl{x, y + h, u0, v0, c.r, c.g, c.b, c.a, -w * 0.5f, h * 0.5f, hx, hy, r};
+    const Vertex tr{x + w, y + h, u1, v0, c.r, c.g, c.b, c.a, w * 0.5f, h * 0.5f, hx, hy, r};
+    vertices_.push_back(bl);
+    vertices_.push_back(br);
+    vertices_.push_back(tr);
+    vertices_.push_back(bl);
+    vertices_.push_back(tr);
+    vertices_.push_back(tl);
+}
+
+void UiPainter::flush() {
+    if (vertices_.empty()) return;
+    glBindTexture(GL_TEXTURE_2D, currentTexture_);
+    if (vertices_.size() > bufferCapacity_) {
+        bufferCapacity_ = vertices_.capacity();
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bufferCapacity_ * sizeof(Vertex)), nullptr,
+                     GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data());
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+    vertices_.clear();
+}
+
+void UiPainter::end() {
+    flush();
+    const SavedState& s = saved_;
+    auto setEnabled = [](GLenum cap, GLboolean on) { on ? glEnable(cap) : glDisable(cap); };
+    setEnabled(GL_DEPTH_TEST, s.depthTest);
+    setEnabled(GL_BLEND, s.blend);
+    setEnabled(GL_CULL_FACE, s.cullFace);
+    setEnabled(GL_SCISSOR_TEST, s.scissorTest);
+    glBlendEquationSeparate(static_cast<GLenum>(s.blendEqRgb), static_cast<GLenum>(s.blendEqAlpha));
+    glBlendFuncSeparate(static_cast<GLenum>(s.blendSrcRgb), static_cast<GLenum>(s.blendDstRgb),
+                        static_cast<GLenum>(s.blendSrcAlpha), static_cast<GLenum>(s.blendDstAlpha));
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(s.texture2d));
+    glActiveTexture(static_cast<GLenum>(s.activeTexture));
+    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(s.arrayBuffer));
+    glBindVertexArray(static_cast<GLuint>(s.vertexArray));
+    glUseProgram(static_cast<GLuint>(s.program));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, s.unpackAlignment);
+    glViewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
+}
+
+}  // namespace hl

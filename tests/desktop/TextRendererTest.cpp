@@ -1,0 +1,59 @@
+// Finding and using the font, without a window: the default font is found and draws, and a
+// bad --font gives one clear line instead of a crash.
+#include "desktop/TextRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <numeric>
+
+namespace hl {
+namespace {
+
+TEST(TextRendererTest, DefaultFontIsFoundAndDrawsShapedText) {
+    std::string error;
+    auto text = TextRenderer::create("", error);
+    ASSERT_NE(text, nullptr) << error;
+    TextBitmap small, large;
+    ASSERT_TRUE(text->rasterize("Hueland", 20, small));
+    ASSERT_TRUE(text->rasterize("Hueland", 40, large));
+    EXPECT_GT(large.width, small.width * 3 / 2);
+    EXPECT_GT(std::accumulate(small.coverage.begin(), small.coverage.end(), 0L), 0L) << "ink was drawn";
+    int w = 0, h = 0;
+    ASSERT_TRUE(text->measure("Hueland", 20, w, h));
+    EXPECT_EQ(w, small.width) << "measure agrees with the drawing it predicts";
+    // Right-to-left and non-Latin names draw too.
+    EXPECT_TRUE(text->rasterize("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", 20, small));  // Hebrew
+    EXPECT_TRUE(text->rasterize("\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD", 20, small));  // Cyrillic
+}
+
+TEST(TextRendererTest, NothingToDrawIsNotAnError) {
+    std::string error;
+    auto text = TextRenderer::create("", error);
+    ASSERT_NE(text, nullptr) << error;
+    TextBitmap out;
+    const std::size_t before = text->rasterCount();
+    EXPECT_FALSE(text->rasterize("", 20, out));
+    EXPECT_FALSE(text->rasterize("\x01\xFF", 20, out)) << "only bytes that are not text";
+    EXPECT_EQ(out.width, 0);
+    EXPECT_EQ(text->rasterCount(), before);
+    // A huge name is cut to a size a texture can hold.
+    EXPECT_TRUE(text->rasterize(std::string(100000, 'W'), 20, out));
+    EXPECT_LT(out.width, 200 * 40);
+}
+
+TEST(TextRendererTest, UnusableFontFileIsOneClearLine) {
+    const std::string notAFont = testing::TempDir() + "not-a-font.ttf";
+    std::ofstream(notAFont) << "this is not a font\n";
+    for (const std::string& path : {std::string("/nonexistent/font.ttf"), notAFont, testing::TempDir()}) {
+        std::string error;
+        EXPECT_EQ(TextRenderer::create(path, error), nullptr) << path;
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+    std::remove(notAFont.c_str());
+}
+
+}  // namespace
+}  // namespace hl
