@@ -26,6 +26,8 @@
 #include "screens/UIController.h"
 #include "services/AdvertisementManager.h"
 #include "services/ConfigManager.h"
+#include "services/NotificationController.h"
+#include "services/PushManager.h"
 
 namespace hl {
 
@@ -157,6 +159,8 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
     h.skins->colorList = pawnColors();
     s.createObject("Config Manager").addComponent<ConfigManager>();
     h.ads = &s.createObject("Advertisement Manager").addComponent<AdvertisementManager>();
+    h.notifications = &s.createObject("Notification Controller").addComponent<NotificationController>();
+    h.push = &s.createObject("Push Manager").addComponent<PushManager>();
 
     // Screens, for a portrait window: rectangles are shares of the parent, y upward. The
     // pawn stands in the middle of the view, so menus keep to the lower part of the screen

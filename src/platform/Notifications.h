@@ -62,6 +62,8 @@ class PushClient {
 public:
     virtual ~PushClient() = default;
     virtual void beginInit(std::string_view appId, std::string_view senderId) = 0;
+    // Called on the main loop when the user opens a push notification. An empty handler
+    // removes the one set before.
     virtual void setOpenedHandler(std::function<void(const PushOpenedResult&)> handler) = 0;
     virtual void endInit() = 0;
     virtual void setInFocusDisplaying(PushDisplayMode mode) = 0;
