@@ -4,7 +4,9 @@
 // long that nobody is eliminated and the match never ends while it is timed.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +25,10 @@
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/UIButton.h"
+#include "platform/UIImage.h"
+#include "platform/UIText.h"
+#include "screens/LeaderBoardManager.h"
+#include "screens/LeaderBoardRowInfo.h"
 #include "services/ConfigManager.h"
 
 namespace {
@@ -246,6 +252,121 @@ void BM_MatchFrameWithSplash(benchmark::State& state, bool allEffects) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// What happened in one frame of a match left to run as the game plays it.
+enum class FrameKind { Other, Warning, Elimination, MatchEnd, Pickup };
+
+class ClockEvents final : public hl::MatchObserver {
+public:
+    void pawnEliminated(const hl::PlayerController&) override { ++eliminations; }
+    void pickupCollected(const hl::PlayerController&, hl::BonusType) override { ++pickups; }
+    void matchEnded(bool) override { ended = true; }
+    int eliminations = 0;
+    int pickups = 0;
+    bool ended = false;
+};
+
+// Matches played one after another with the default tuning, the player's pawn on the
+// autopilot: every tick of the elimination clock, every elimination and match end happens as in
+// the game. Each frame is timed alone and sorted afterwards by what it did.
+struct NaturalMatches {
+    NullLog log;
+    hl::MemoryKeyValueStore store;
+    hl::Scene scene{{&log, &store, 1}};
+    hl::HeadlessBackend backend{scene, kFrameTime};
+    hl::HuelandScene h = hl::buildHuelandScene(scene, hl::SceneOptions{1024});
+    hl::Autopilot pilot{h, backend};
+    ClockEvents events;
+    // The warning lines and danger marks before the frame, to see whether a tick rewrote them.
+    std::vector<std::string> warnings;
+    std::vector<bool> dangers;
+
+    NaturalMatches() {
+        h.game->observer = &events;
+        scene.begin();
+        warnings.resize(h.leaderBoard->leaderBoardRowInfoList.size());
+        for (std::string& w : warnings) w.reserve(256);
+        dangers.resize(warnings.size());
+        h.startButton->click();
+    }
+    ~NaturalMatches() { h.game->observer = nullptr; }
+    NaturalMatches(const NaturalMatches&) = delete;
+    NaturalMatches& operator=(const NaturalMatches&) = delete;
+
+    void remember() {
+        const auto& rows = h.leaderBoard->leaderBoardRowInfoList;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            warnings[i].assign(rows[i]->playerEliminationText->text);
+            dangers[i] = rows[i]->eliminationImage->gameObject().activeSelf();
+        }
+    }
+    // A tick showed the warning: a danger mark is up and it is new or its line changed.
+    bool warningRewritten() const {
+        const auto& rows = h.leaderBoard->leaderBoardRowInfoList;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (!rows[i]->eliminationImage->gameObject().activeSelf()) continue;
+            if (!dangers[i] || warnings[i] != rows[i]->playerEliminationText->text) return true;
+        }
+        return false;
+    }
+
+    // Runs one frame, timed, and says what it was; `allocs` gets its operator new calls.
+    FrameKind step(double& seconds, std::uint64_t& allocs) {
+        if (events.ended) {  // results shown: continue, then start the next match
+            events.ended = false;
+            h.continueButton->click();
+            backend.step();
+            h.startButton->click();
+        }
+        const bool inMatch = h.game->gameState == hl::GameStates::IN_GAME;
+        if (inMatch)
+            pilot.steer();
+        else
+            pilot.release();
+        remember();
+        const int eliminations = events.eliminations;
+        const int pickups = events.pickups;
+        const std::uint64_t before = allocationCount();
+        const auto t0 = std::chrono::steady_clock::now();
+        backend.step();
+        const auto t1 = std::chrono::steady_clock::now();
+        allocs = allocationCount() - before;
+        seconds = std::chrono::duration<double>(t1 - t0).count();
+        if (!inMatch) return FrameKind::Other;
+        if (events.pickups != pickups) return FrameKind::Pickup;
+        if (events.ended) return FrameKind::MatchEnd;
+        if (events.eliminations != eliminations) return FrameKind::Elimination;
+        if (warningRewritten()) return FrameKind::Warning;
+        return FrameKind::Other;
+    }
+};
+
+// One frame of a given kind per iteration, from matches that run as the game plays them with
+// the default tuning (10 s first step, then 5 s): the frames between are played untimed.
+// warning: a tick of the elimination clock that re-sorts the board and rewrites the warning
+// line (no elimination, no pickup). elimination: a tick that eliminates a bot and the match
+// goes on. match_end: the frame a match ends in (the player out, or the last bot), which
+// fills the results table. pickup: a frame in which a pawn collects a pickup the way the game
+// lays them out (no elimination).
+void BM_NaturalFrame(benchmark::State& state, FrameKind wanted) {
+    NaturalMatches m;
+    std::uint64_t allocs = 0;
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        double seconds = 0.0;
+        std::uint64_t a = 0;
+        for (int guard = 0; guard < 100000; ++guard) {
+            ++frames;
+            if (m.step(seconds, a) == wanted) break;
+        }
+        allocs += a;
+        state.SetIterationTime(seconds);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(allocs) / n);
+    state.counters["frames_played"] = benchmark::Counter(static_cast<double>(frames) / n);
+    state.SetItemsProcessed(state.iterations());
+}
+
 // What one PauseTiming/ResumeTiming pair adds to a timed iteration, for reading the two above.
 void BM_PauseResumeCost(benchmark::State& state) {
     for (auto _ : state) {
@@ -260,4 +381,12 @@ BENCHMARK_CAPTURE(BM_MatchFrame, no_effects, false)->Unit(benchmark::kMicrosecon
 BENCHMARK_CAPTURE(BM_MatchFrame, all_effects, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_MatchFrameWithSplash, no_effects, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_MatchFrameWithSplash, all_effects, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_NaturalFrame, warning, FrameKind::Warning)
+    ->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(400);
+BENCHMARK_CAPTURE(BM_NaturalFrame, elimination, FrameKind::Elimination)
+    ->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(200);
+BENCHMARK_CAPTURE(BM_NaturalFrame, match_end, FrameKind::MatchEnd)
+    ->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(60);
+BENCHMARK_CAPTURE(BM_NaturalFrame, pickup, FrameKind::Pickup)
+    ->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(400);
 BENCHMARK(BM_PauseResumeCost);

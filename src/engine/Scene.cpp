@@ -122,6 +122,42 @@ void Scene::destroy(GameObject& object) {
     pendingDestroy_.push_back(&object);
 }
 
+namespace {
+bool sameShape(const GameObject& a, const GameObject& b) {
+    if (a.isDestroyed() || b.isDestroyed() || a.children().size() != b.children().size()) return false;
+    for (std::size_t i = 0; i < a.children().size(); ++i)
+        if (!sameShape(*a.children()[i], *b.children()[i])) return false;
+    return true;
+}
+}  // namespace
+
+bool Scene::rearm(const GameObject& original, GameObject& copy) {
+    if (&original == &copy || !sameShape(original, copy)) return false;
+    rearmSubtree(original, copy);
+    if (!copy.parent_ && original.parent_) {
+        copy.localPosition_ = original.position();
+        copy.localEuler_ = original.eulerAngles();
+        copy.localScale_ = original.lossyScale();
+    }
+    // Last, so that activating the root wakes whatever below it has never been awake.
+    copy.active_ = false;
+    copy.setActive(original.active_);
+    return true;
+}
+
+// Depth-first like the copy itself; a pickup is three levels deep.
+void Scene::rearmSubtree(const GameObject& original, GameObject& copy) {
+    copy.active_ = original.active_;
+    copy.localPosition_ = original.localPosition_;
+    copy.localEuler_ = original.localEuler_;
+    copy.localScale_ = original.localScale_;
+    tweens_.killFor(&copy);
+    for (auto& r : routines_)
+        for (auto& c : copy.components_)
+            if (r->owner == c.get()) stopEntry(*r);
+    for (std::size_t i = 0; i < copy.children_.size(); ++i) rearmSubtree(*original.children_[i], *copy.children_[i]);
+}
+
 GameObject* Scene::find(std::string_view name) const {
     for (const auto& o : objects_)
         if (!o->destroyed_ && o->name_ == name) return o.get();

@@ -28,7 +28,10 @@ void BonusManager::start() {
 
 void BonusManager::generateABonus(BonusType type) {
     if (!bonusTemplate) return;
-    GameObject& copy = scene().instantiate(*bonusTemplate);
+    arm(scene().instantiate(*bonusTemplate), type);
+}
+
+void BonusManager::arm(GameObject& copy, BonusType type) {
     if (GameController::instance) copy.setPosition(GameController::instance->getRandomPositionForPlacement());
     auto* bonus = copy.getComponent<Bonus>();
     copy.setActive(true);
@@ -48,10 +51,14 @@ void BonusManager::aBonusCollected(Bonus* b) {
     if (it == bonusList.end()) return;  // not one of ours: nothing to replace
     bonusList.erase(it);
     const BonusType kind = b->bonusType;
-    // Accepted: the replacement is a fresh copy of the template, so a frame with a collection
-    // allocates (a few objects and components); it happens a few times a match, never in an
-    // ordinary frame.
-    scene().destroy(b->gameObject());
+    GameObject& taken = b->gameObject();
+    // The replacement draws its place exactly as a fresh copy would, so reusing the taken
+    // pickup changes nothing in the match.
+    if (bonusTemplate && scene().rearm(*bonusTemplate, taken)) {
+        arm(taken, kind);
+        return;
+    }
+    scene().destroy(taken);
     generateABonus(kind);
 }
 

@@ -28,11 +28,18 @@ public:
     void generateABonus(BonusType type);
     // The first listed pickup within REACH (inclusive) of pos, or nullptr.
     Bonus* isCloseToABonus(Vec3 pos) const;
-    // Removes and destroys b and lists a new pickup of the same kind elsewhere.
+    // Takes b off the list and lists a pickup of the same kind elsewhere, at the end. The new
+    // one is b's own objects put back as the template made them (see Scene::rearm), so that a
+    // collection allocates nothing; it is b destroyed and a fresh copy if b no longer has the
+    // template's shape.
     void aBonusCollected(Bonus* b);
     // Where the nearest pickup stands; of equal distances the earlier listed wins. With no
     // pickups at all (never after start-up) the answer is pos itself.
     Vec3 getNearestBonusPosition(Vec3 pos) const;
+
+private:
+    // Places a copy of the template, activates it and lists it with its kind.
+    void arm(GameObject& copy, BonusType type);
 };
 
 }  // namespace hl

@@ -1,6 +1,7 @@
 #include "match/ChildBrusher.h"
 
 #include "match/ColorMap.h"
+#include "match/GameController.h"
 #include "match/PlayerController.h"
 #include "platform/GameObject.h"
 #include "platform/PaintCanvas.h"
@@ -19,7 +20,7 @@ void ChildBrusher::update() {
     const Vec3 pos = gameObject().position();
     const std::optional<RayHit> hit = scene().raycastDown(pos);
     if (!hit) return;
-    auto* canvas = hit->object->getComponent<PaintCanvas>();
+    PaintCanvas* canvas = GameController::canvasOn(*hit->object);
     if (!canvas || !canvas->paint(brush, *hit)) return;
     if (!p || !ColorMap::instance) return;
     ColorMap& map = *ColorMap::instance;

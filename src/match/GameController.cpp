@@ -200,4 +200,10 @@ void GameController::lostAPoint(int playerId) {
     if (PlayerController* p = pawnById(playerId)) p->loseScore();
 }
 
+PaintCanvas* GameController::canvasOn(const GameObject& hit) {
+    PaintCanvas* ground = instance ? instance->groundCanvas : nullptr;
+    if (ground && &ground->gameObject() == &hit) return ground;
+    return hit.getComponent<PaintCanvas>();
+}
+
 }  // namespace hl

@@ -12,6 +12,7 @@
 
 namespace hl {
 
+class GameObject;
 class PlayerController;
 class PaintCanvas;
 
@@ -46,6 +47,10 @@ public:
     void reset();
     void gainAPoint(int playerId);
     void lostAPoint(int playerId);
+    // The paint canvas on an object a brush's ray hit, or nullptr. Nearly every stamp lands on
+    // the ground, whose canvas the scene hands over (groundCanvas), so that one is answered
+    // without searching the object's components; any other object is searched.
+    static PaintCanvas* canvasOn(const GameObject& hit);
 
 private:
     PlayerController* pawnById(int playerId) const;

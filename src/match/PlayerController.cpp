@@ -258,7 +258,7 @@ void PlayerController::paint() {
     const Vec3 pos = gameObject().position();
     const std::optional<RayHit> hit = scene().raycastDown(pos);
     if (!hit) return;
-    auto* canvas = hit->object->getComponent<PaintCanvas>();
+    PaintCanvas* canvas = GameController::canvasOn(*hit->object);
     if (!canvas) return;
     brush.scale = pickedUpThisFrame ? kSplashBrush : (bonus_scale_timer > 0.0f ? kScaleUpBrush : kBaseBrush);
     if (!canvas->paint(brush, *hit)) return;

@@ -88,6 +88,15 @@ public:
     // onDestroy runs, at the end of the current frame (or of begin(), or of the next frame
     // when called between frames), so pointers held during a frame stay valid.
     void destroy(GameObject& object);
+    // Puts `copy`, made earlier by instantiate(original) and of the same shape still (the same
+    // number of children at every level), back as instantiate() left it, as far as objects go:
+    // every object's active flag and local transform come from the original (the root's from
+    // its world place when the original has a parent and the copy none, as instantiate does),
+    // and the subtree's tweens and routines stop. Components keep their fields and are not woken
+    // or started again: the caller resets what it changed. Activating the root wakes what has
+    // never been awake. For reusing an object instead of copying it anew; allocates nothing.
+    // Returns false, changing nothing, when the shapes differ or either one is destroyed.
+    bool rearm(const GameObject& original, GameObject& copy);
     // First object in creation order with this name, active or not, not destroyed; or nullptr.
     GameObject* find(std::string_view name) const;
 
@@ -142,6 +151,7 @@ private:
     void flushDestroyed();
     void rebuildOrder();
     void destroyNow(GameObject& object);
+    void rearmSubtree(const GameObject& original, GameObject& copy);
     GameObject& copySubtree(const GameObject& original, GameObject* parent, class CopyMap& map);
 
     SceneServices services_;

@@ -1,5 +1,8 @@
 #include "screens/LeaderBoardManager.h"
 
+#include <charconv>
+#include <string_view>
+
 #include "match/GameController.h"
 #include "match/PlayerController.h"
 #include "platform/GameObject.h"
@@ -14,6 +17,11 @@ namespace {
 void show(Component* widget, bool shown) {
     if (widget) widget->gameObject().setActive(shown);
 }
+
+constexpr std::string_view kWarningMiddle = " will be eliminated in ";
+constexpr std::string_view kWarningEnd = " secs";
+// A name of the field's 24 characters at four bytes each, the middle, an int and the end.
+constexpr std::size_t kWarningCapacity = 24 * 4 + kWarningMiddle.size() + 11 + kWarningEnd.size();
 }  // namespace
 
 void LeaderBoardManager::awake() {
@@ -30,6 +38,9 @@ void LeaderBoardManager::init() {
     const GameController& game = *GameController::instance;
     for (PlayerController* bot : game.aiPlayerList) allPlayerList.push_back(bot);
     allPlayerList.push_back(game.myPlayerController);
+    // The warning is rewritten every second of a step's end; its label keeps this storage.
+    for (LeaderBoardRowInfo* row : leaderBoardRowInfoList)
+        if (row->playerEliminationText) row->playerEliminationText->text.reserve(kWarningCapacity);
 }
 
 void LeaderBoardManager::sortByRank(std::vector<PlayerController*>& list) {
@@ -50,7 +61,15 @@ std::string LeaderBoardManager::rowText(const PlayerController& pawn) {
 }
 
 std::string LeaderBoardManager::warningText(const PlayerController& pawn, int secondsLeft) {
-    return pawn.playerName + " will be eliminated in " + std::to_string(secondsLeft) + " secs";
+    std::string text;
+    writeWarningText(text, pawn, secondsLeft);
+    return text;
+}
+
+void LeaderBoardManager::writeWarningText(std::string& out, const PlayerController& pawn, int secondsLeft) {
+    char digits[12];
+    const auto end = std::to_chars(digits, digits + sizeof digits, secondsLeft).ptr;
+    out.assign(pawn.playerName).append(kWarningMiddle).append(digits, end).append(kWarningEnd);
 }
 
 void LeaderBoardManager::resetAll() {
@@ -100,7 +119,7 @@ void LeaderBoardManager::updateToKillTimer(int /*currentStepToKill*/, int curren
     }
     if (!lastRow) return;
     show(lastRow->eliminationImage, true);
-    if (lastRow->playerEliminationText) lastRow->playerEliminationText->text = warningText(*lastPawn, currentStepTimer);
+    if (lastRow->playerEliminationText) writeWarningText(lastRow->playerEliminationText->text, *lastPawn, currentStepTimer);
 }
 
 }  // namespace hl

@@ -33,6 +33,9 @@ public:
     static void sortByRank(std::vector<PlayerController*>& list);
     static std::string rowText(const PlayerController& pawn);
     static std::string warningText(const PlayerController& pawn, int secondsLeft);
+    // The same warning line written over `out`, reusing its storage: no allocation once `out`
+    // holds the longest line (init() reserves that in every row's label).
+    static void writeWarningText(std::string& out, const PlayerController& pawn, int secondsLeft);
 };
 
 }  // namespace hl

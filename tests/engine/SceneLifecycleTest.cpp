@@ -434,5 +434,43 @@ TEST_F(CopyTest, CopyPlacedUnderTheOriginalCopiesOnlyTheOriginalSubtree) {
     EXPECT_EQ(deeper.getComponent<PawnBrain>()->left, deeper.children()[0]->getComponent<SideBrush>());
 }
 
+Routine everyFrame() {
+    for (;;) co_await WaitForNextFrame{};
+}
+
+// Reuse instead of a fresh copy: what play did to a copy's objects is undone, and its references
+// still point into itself. A copy whose shape changed is refused untouched.
+TEST_F(CopyTest, RearmPutsACopysObjectsBackAsCopiedAndStopsItsTweensAndRoutines) {
+    GameObject& copy = t.scene.instantiate(pawn);
+    GameObject& left = *copy.children()[0];
+    GameObject& right = *copy.children()[1];
+    copy.setPosition({-4.0f, 0.5f, 6.0f});
+    copy.setLocalEulerAngles({0.0f, 90.0f, 0.0f});
+    left.setLocalPosition({0.0f, 2.0f, 0.0f});
+    right.setActive(false);
+    t.scene.tweens().moveYLoop(left, 3.0f, 1.0f);
+    auto& copyBrain = *copy.getComponent<PawnBrain>();
+    copyBrain.startRoutine("spin", everyFrame());
+    t.backend.step();
+    const std::size_t objects = t.scene.objectsInOrder().size();
+
+    ASSERT_TRUE(t.scene.rearm(pawn, copy));
+    EXPECT_TRUE(copy.position().same(pawn.position()));
+    EXPECT_TRUE(copy.localEulerAngles().same(pawn.localEulerAngles()));
+    EXPECT_TRUE(left.localPosition().same(leftObj.localPosition()));
+    EXPECT_TRUE(right.activeSelf());
+    EXPECT_EQ(t.scene.tweens().count(), 0u);
+    EXPECT_FALSE(copyBrain.isRoutineRunning("spin"));
+    expectSelfContained(copy);
+    t.backend.step();
+    EXPECT_TRUE(left.localPosition().same(leftObj.localPosition())) << "the tween no longer moves it";
+    EXPECT_EQ(t.scene.objectsInOrder().size(), objects);
+
+    copy.setPosition({5.0f, 0.5f, 5.0f});
+    t.scene.createObject("Extra", &right);
+    EXPECT_FALSE(t.scene.rearm(pawn, copy));
+    EXPECT_TRUE(copy.position().same({5.0f, 0.5f, 5.0f}));
+}
+
 }  // namespace
 }  // namespace hl

@@ -3,6 +3,7 @@
 // held still and put where a case needs them; frames of 1/8 s keep timer sums exact.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -42,8 +43,10 @@ std::array<int, 3> kindCounts(FlowFixture& f) {
     return n;
 }
 
-bool listed(FlowFixture& f, const Bonus* b) {
-    return std::find(pickups(f).begin(), pickups(f).end(), b) != pickups(f).end();
+// A collected pickup's objects come back as its replacement, so collection shows as the
+// pickup at that spot being gone, not as an object leaving the list.
+bool pickupAt(FlowFixture& f, Vec3 at) {
+    return std::any_of(pickups(f).begin(), pickups(f).end(), [&](const Bonus* b) { return b->gameObject().position().same(at); });
 }
 
 void place(PlayerController& p, Vec3 at) { p.gameObject().setPosition(at); }
@@ -126,7 +129,7 @@ TEST_P(PickupReach, HalfAUnitIsInReachAndAnythingFurtherIsNot) {
     place(b, at);
     place(me(), at + GetParam().offset);
     f.backend.step();
-    EXPECT_EQ(!listed(f, &b), GetParam().collected);
+    EXPECT_EQ(!pickupAt(f, at), GetParam().collected);
     EXPECT_EQ(me().bonus_scale_timer >= 5.0f, GetParam().collected) << me().bonus_scale_timer;
     EXPECT_EQ(pickups(f).size(), 6u);
 }
@@ -145,12 +148,12 @@ TEST_F(PickupMatch, OfTwoInReachTheEarlierListedGoesFirstTheOtherNextFrame) {
     place(scale, at + Vec3{0.4f, 0, 0});
     place(speed, at + Vec3{0.1f, 0, 0});
     f.backend.step();
-    EXPECT_FALSE(listed(f, &scale));
-    EXPECT_TRUE(listed(f, &speed));
+    EXPECT_FALSE(pickupAt(f, at + Vec3{0.4f, 0, 0}));
+    EXPECT_TRUE(pickupAt(f, at + Vec3{0.1f, 0, 0}));
     EXPECT_GE(me().bonus_scale_timer, 5.0f);
     EXPECT_LT(me().bonus_speed_timer, 0.0f);
     f.backend.step();
-    EXPECT_FALSE(listed(f, &speed));
+    EXPECT_FALSE(pickupAt(f, at + Vec3{0.1f, 0, 0}));
     EXPECT_GE(me().bonus_speed_timer, 5.0f);
     EXPECT_EQ(pickups(f).size(), 6u);
 }
@@ -158,9 +161,10 @@ TEST_F(PickupMatch, OfTwoInReachTheEarlierListedGoesFirstTheOtherNextFrame) {
 TEST(Pickups, OnlyAMatchInProgressCollects) {
     FlowFixture f;
     Bonus& b = firstOf(f, BonusType::TRIPLE_UP);
-    place(f.pawn(999), b.gameObject().position());
+    const Vec3 spot = b.gameObject().position();
+    place(f.pawn(999), spot);
     f.backend.step(4);
-    ASSERT_TRUE(listed(f, &b)) << "nothing is collected in the menu";
+    ASSERT_TRUE(pickupAt(f, spot)) << "nothing is collected in the menu";
 
     // After a lost match every bot is still alive, yet none collects in the menu.
     ConfigManager::REAMINING_KILL_SECONDS = 1;
@@ -169,12 +173,13 @@ TEST(Pickups, OnlyAMatchInProgressCollects) {
     f.runUntil(10.0);
     ASSERT_TRUE(f.resultsShown());
     ASSERT_EQ(f.eliminated(), std::vector<int>{999});
-    place(f.pawn(1), b.gameObject().position());
+    const Vec3 parked = b.gameObject().position();
+    place(f.pawn(1), parked);
     f.backend.step(4);
-    ASSERT_TRUE(listed(f, &b)) << "nothing is collected on the results screen";
+    ASSERT_TRUE(pickupAt(f, parked)) << "nothing is collected on the results screen";
     f.h.continueButton->click();
     f.backend.step(4);
-    ASSERT_TRUE(listed(f, &b)) << "nothing is collected in the menu";
+    ASSERT_TRUE(pickupAt(f, parked)) << "nothing is collected in the menu";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -304,11 +309,12 @@ TEST_F(PickupMatch, AfterManyCollectionsSixRemainTwoOfEachKindAwayFromTheBots) {
         for (std::size_t i = 0; i < home.size(); ++i) place(f.pawn(FlowFixture::ids()[i]), home[i]);
         Bonus* target = pickups(f)[static_cast<std::size_t>(k) % 6];
         const BonusType kind = target->bonusType;
+        const Vec3 spot = target->gameObject().position();
         PlayerController& who = f.pawn(collectors[static_cast<std::size_t>(k) % collectors.size()]);
-        place(who, target->gameObject().position());
+        place(who, spot);
         f.backend.step();
 
-        ASSERT_FALSE(listed(f, target));
+        ASSERT_FALSE(pickupAt(f, spot));
         ASSERT_EQ(pickups(f).size(), 6u);
         EXPECT_EQ(kindCounts(f), (std::array<int, 3>{2, 2, 2}));
         const Bonus& fresh = *pickups(f).back();
@@ -324,6 +330,32 @@ TEST_F(PickupMatch, AfterManyCollectionsSixRemainTwoOfEachKindAwayFromTheBots) {
             EXPECT_GE(Vec3::distance(p, f.pawn(id).gameObject().position()), 3.0f) << "bot " << id;
         EXPECT_EQ(f.h.game->gameState, GameStates::IN_GAME);
     }
+}
+
+// The replacement reuses the taken pickup's objects: it must start as a new copy would, its
+// model at the pickup's height bobbing from there, with no tween or object left over.
+TEST_F(PickupMatch, AReplacementBobsFromItsNewSpotLikeANewPickupAndNothingIsLeftOver) {
+    Bonus& b = firstOf(f, BonusType::TRIPLE_UP);
+    f.backend.step(3);
+    ASSERT_GT(std::fabs(b.bonus3dModel->position().y - 0.5f), 0.02f) << "taken mid-bob";
+    const std::size_t objects = f.scene.objectsInOrder().size();
+    const std::size_t tweens = f.scene.tweens().count();
+    place(me(), b.gameObject().position());
+    f.backend.step();
+    f.parkPickups();
+    const Bonus& fresh = *pickups(f).back();
+    ASSERT_EQ(fresh.bonusType, BonusType::TRIPLE_UP);
+    EXPECT_EQ(fresh.bonusDescriptionText->text, "Triple Up");
+    EXPECT_TRUE(fresh.triple_sphere_1->activeSelf() && fresh.triple_sphere_2->activeSelf());
+    // One frame into its loop, then the top at one second and back down at two.
+    const float first = fresh.bonus3dModel->position().y;
+    EXPECT_TRUE(first > 0.5f && first < 0.52f) << first;
+    f.backend.step(7);
+    EXPECT_NEAR(fresh.bonus3dModel->position().y, 0.75f, 1e-4f);
+    f.backend.step(8);
+    EXPECT_NEAR(fresh.bonus3dModel->position().y, 0.5f, 1e-4f);
+    EXPECT_EQ(f.scene.tweens().count(), tweens);
+    EXPECT_EQ(f.scene.objectsInOrder().size(), objects);
 }
 
 TEST(Pickups, MatchStartsAndResetsLeaveThePickupsWhereTheyWere) {
