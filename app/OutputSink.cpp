@@ -1,0 +1,104 @@
+#include "OutputSink.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace hl {
+
+namespace {
+
+// Lines are flushed at the latest when this much is waiting; the simulator also flushes after
+// every match, so this only bounds memory for very long matches.
+constexpr std::size_t kFlushBytes = 64 * 1024;
+
+}  // namespace
+
+OutputSink::OutputSink(int fd, bool owned, std::string what, std::string where)
+    : fd_(fd), owned_(owned), what_(std::move(what)), where_(std::move(where)) {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+        fail(errno);  // EBADF for a closed standard output
+        return;
+    }
+    regular_ = S_ISREG(st.st_mode);
+    if (regular_) {
+        const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+        committed_ = at > 0 ? static_cast<long long>(at) : 0;
+    }
+}
+
+std::unique_ptr<OutputSink> OutputSink::openFile(const std::string& path, std::string what, std::string& error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = "cannot open the " + what + " file '" + path + "': " + std::strerror(errno);
+        return nullptr;
+    }
+    return std::make_unique<OutputSink>(fd, true, std::move(what), path);
+}
+
+OutputSink::~OutputSink() { finish(); }
+
+void OutputSink::fail(int err) {
+    if (error_.empty()) error_ = "cannot write " + what_ + " to " + where_ + ": " + std::strerror(err);
+    buffer_.clear();
+}
+
+bool OutputSink::send(std::size_t end) {
+    std::size_t done = 0;
+    while (done < end) {
+        const ssize_t n = ::write(fd_, buffer_.data() + done, end - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            // Cut away whatever part of a line got out, so the file ends on a whole line.
+            const std::size_t whole = done == 0 ? 0 : buffer_.rfind('\n', done - 1) + 1;  // npos + 1 is 0
+            const long long keep = committed_ + static_cast<long long>(whole);
+            if (regular_ && ::ftruncate(fd_, static_cast<off_t>(keep)) == 0) ::lseek(fd_, static_cast<off_t>(keep), SEEK_SET);
+            fail(err);
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    committed_ += static_cast<long long>(end);
+    buffer_.erase(0, end);
+    return true;
+}
+
+bool OutputSink::flushLines() {
+    if (failed()) return false;
+    const std::size_t lastNewline = buffer_.rfind('\n');
+    if (lastNewline == std::string::npos) return true;
+    return send(lastNewline + 1);
+}
+
+bool OutputSink::finish() {
+    if (!failed() && !buffer_.empty()) send(buffer_.size());
+    if (owned_ && fd_ >= 0) {
+        if (::close(fd_) != 0 && errno != EINTR) fail(errno);
+        fd_ = -1;
+        owned_ = false;
+    }
+    return !failed();
+}
+
+OutputSink::int_type OutputSink::overflow(int_type c) {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char ch = traits_type::to_char_type(c);
+    return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+}
+
+std::streamsize OutputSink::xsputn(const char* s, std::streamsize n) {
+    if (failed()) return 0;  // the stream turns bad, and error() says why
+    buffer_.append(s, static_cast<std::size_t>(n));
+    if (buffer_.size() >= kFlushBytes && !flushLines()) return 0;
+    return n;
+}
+
+int OutputSink::sync() { return flushLines() ? 0 : -1; }
+
+}  // namespace hl

@@ -1,0 +1,131 @@
+// The command line's output: failures carry the system's reason, and a file never ends in
+// half a line, however the writing stops.
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "OutputSink.h"
+
+namespace hl {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class OutputSinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string templ = (fs::temp_directory_path() / "hueland-sink-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+        dir_ = templ;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    fs::path dir_;
+};
+
+TEST_F(OutputSinkTest, AFileThatCannotBeOpenedSaysWhy) {
+    std::ofstream(dir_ / "plain") << "x";
+    fs::create_directory(dir_ / "folder");
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {(dir_ / "missing" / "events.jsonl").string(), "No such file or directory"},
+        {(dir_ / "folder").string(), "Is a directory"},
+        {(dir_ / "plain" / "events.jsonl").string(), "Not a directory"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(OutputSink::openFile(c.path, "events", error), nullptr) << c.path;
+        EXPECT_EQ(error, "cannot open the events file '" + c.path + "': " + c.reason);
+    }
+}
+
+TEST_F(OutputSinkTest, AFullDeviceFailsWithItsReasonAndTheStreamTurnsBad) {
+    std::string error;
+    auto sink = OutputSink::openFile("/dev/full", "events", error);
+    ASSERT_NE(sink, nullptr) << error;
+    std::ostream out(sink.get());
+    out << "{\"event\":\"match_start\"}\n";
+    EXPECT_FALSE(sink->flushLines());
+    EXPECT_EQ(sink->error(), "cannot write events to /dev/full: No space left on device");
+    out << "more\n" << std::flush;
+    EXPECT_TRUE(out.bad());
+    EXPECT_FALSE(sink->finish());
+}
+
+TEST_F(OutputSinkTest, AClosedDescriptorFailsAtTheFirstWrite) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);
+    ::close(fds[1]);  // fds[1] is now a closed descriptor, as a closed standard output is
+    OutputSink sink(fds[1], false, "results", "standard output");
+    std::ostream out(&sink);
+    out << "Match 1: won after 30.0 s\n";
+    EXPECT_FALSE(sink.flushLines());
+    EXPECT_EQ(sink.error(), "cannot write results to standard output: Bad file descriptor");
+}
+
+TEST_F(OutputSinkTest, OnlyWholeLinesGoOutUntilTheEnd) {
+    const fs::path path = dir_ / "events.jsonl";
+    std::string error;
+    auto sink = OutputSink::openFile(path.string(), "events", error);
+    ASSERT_NE(sink, nullptr) << error;
+    std::ostream out(sink.get());
+    out << "one\ntw";
+    ASSERT_TRUE(sink->flushLines());
+    EXPECT_EQ(readFile(path), "one\n");
+    out << "o\nthr";
+    out.flush();  // std::flush goes through sync(): still whole lines only
+    EXPECT_EQ(readFile(path), "one\ntwo\n");
+    EXPECT_TRUE(sink->finish());
+    EXPECT_EQ(readFile(path), "one\ntwo\nthr");
+}
+
+// A disk that fills in the middle of a line, played by a file size limit in a child process:
+// the failure names the reason and the file is cut back to its last whole line.
+TEST_F(OutputSinkTest, AWriteThatStopsMidLineLeavesTheFileOnAWholeLine) {
+    const fs::path path = dir_ / "events.jsonl";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+        const rlimit limit{100, 100};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+        std::string error;
+        auto sink = OutputSink::openFile(path.string(), "events", error);
+        if (!sink) ::_exit(3);
+        std::ostream out(sink.get());
+        for (int i = 0; i < 10; ++i) out << "line " << i << " of the events, 30 bytes\n";
+        const bool ok = sink->flushLines();
+        const bool reason = sink->error() == "cannot write events to " + path.string() + ": File too large";
+        ::_exit(!ok && reason ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string text = readFile(path);
+    EXPECT_EQ(text, "line 0 of the events, 30 bytes\nline 1 of the events, 30 bytes\nline 2 of the events, 30 bytes\n");
+}
+
+}  // namespace
+}  // namespace hl
