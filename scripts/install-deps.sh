@@ -6,10 +6,11 @@
 #   bash scripts/install-deps.sh --desktop  the same (kept for callers that ask explicitly)
 set -euo pipefail
 
-# Compiler, build tools, test and benchmark libraries, JSON for the settings files.
+# Compiler, build tools, test and benchmark libraries, JSON for the settings files, and OpenSSL
+# for the tests' own HTTPS server and certificate authority.
 build_packages=(
   build-essential cmake ninja-build pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
+  libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libssl-dev
 )
 # The desktop game: window and input, text, OpenGL, its font, remote values over HTTP(S).
 # Installed by default too, so that the play and test commands stay the same once the

@@ -177,6 +177,7 @@ Outcome attempt(CURLM* multi, const std::string& url, const CurlAnalyticsClient:
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(e, CURLOPT_USERAGENT, "Hueland/" HUELAND_VERSION);
     // Certificate and host-name checks stay at libcurl's defaults: on.
+    if (!limits.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, limits.caFile.c_str());
 
     if (curl_multi_add_handle(multi, e) != CURLM_OK) return {std::nullopt, "init", "libcurl could not start a request", {}};
     CURLcode result = CURLE_OK;

@@ -28,6 +28,9 @@ public:
         // Waits between failed requests: the first, then doubling up to the longest.
         std::chrono::milliseconds firstRetry{2000};
         std::chrono::milliseconds longestRetry{60000};
+        // A file of trusted authorities in place of the system's (tests with their own
+        // authority); "" trusts the system's. Verification itself is never switched off.
+        std::string caFile;
     };
 
     // `url` is the remote-values address from the settings: "" fetches nothing; anything but

@@ -9,6 +9,7 @@
 
 #include "support/CaptureLog.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/TestAuthority.h"
 
 namespace hl {
 namespace {
@@ -170,6 +171,42 @@ TEST(CurlAnalyticsClient, HttpsWithoutAVerifiedServerGivesNothing) {
     EXPECT_TRUE(log.contains("secure connection") || log.contains("certificate")) << log.lines.at(0);
     EXPECT_EQ(client.getRemoteValue("first_kill", "default"), "default");
     EXPECT_EQ(server.requests(), 0) << "the TLS greeting is not an HTTP request";
+}
+
+// HTTPS with its checks on: a certificate from an authority the client trusts, for the host
+// it asked for, is accepted; an untrusted authority or another host's certificate is not.
+TEST(CurlAnalyticsClient, HttpsChecksTheCertificateAndTheHost) {
+    const TestAuthority authority;
+    CurlAnalyticsClient::Limits trusting = fastLimits();
+    trusting.caFile = authority.caFile();
+    trusting.connectTimeout = 2000ms;  // a handshake under the sanitizers is slow
+    trusting.totalTimeout = 3000ms;
+    CurlAnalyticsClient::Limits systemOnly = trusting;
+    systemOnly.caFile.clear();
+    const struct {
+        const char* name;
+        std::string certifiedHost;
+        const CurlAnalyticsClient::Limits& limits;
+        bool applied;
+    } cases[] = {
+        {"trusted, right host", "127.0.0.1", trusting, true},
+        {"untrusted authority", "127.0.0.1", systemOnly, false},
+        {"another host's certificate", "elsewhere.example", trusting, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TestAuthority::Issued issued = authority.issue(c.certifiedHost);
+        Server server({Server::serve(kHealthy)}, Server::Tls{issued.certPem, issued.keyPem});
+        CaptureLog log;
+        const auto values = CurlAnalyticsClient::fetchOnce(server.url("/v"), log, c.limits);
+        EXPECT_EQ(values.has_value(), c.applied) << log.lines.at(0);
+        if (c.applied) {
+            EXPECT_EQ(values->at("first_kill"), "15");
+        } else {
+            EXPECT_TRUE(log.contains("certificate could not be verified")) << log.lines.at(0);
+            EXPECT_EQ(server.requests(), 0) << "nothing is sent to an unverified server";
+        }
+    }
 }
 
 TEST(CurlAnalyticsClient, ShutsDownPromptlyWhileARequestHangsOrBetweenTries) {

@@ -3,6 +3,9 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -43,6 +46,28 @@ const char* reason(int status) {
 
 }  // namespace
 
+LoopbackHttpServer::LoopbackHttpServer(std::vector<Answer> answers, const Tls& tls)
+    : LoopbackHttpServer(std::move(answers)) {
+    SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
+    BIO* certBio = BIO_new_mem_buf(tls.certPem.data(), static_cast<int>(tls.certPem.size()));
+    BIO* keyBio = BIO_new_mem_buf(tls.keyPem.data(), static_cast<int>(tls.keyPem.size()));
+    X509* cert = PEM_read_bio_X509(certBio, nullptr, nullptr, nullptr);
+    EVP_PKEY* key = PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr);
+    const bool ok = ctx && cert && key && SSL_CTX_use_certificate(ctx, cert) == 1 && SSL_CTX_use_PrivateKey(ctx, key) == 1;
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    BIO_free(certBio);
+    BIO_free(keyBio);
+    if (!ok) {
+        SSL_CTX_free(ctx);
+        stop();
+        throw std::runtime_error("cannot set up TLS");
+    }
+    // Set before the first connection is handled: handlers read it without a lock.
+    std::lock_guard lock(mutex_);
+    tls_ = ctx;
+}
+
 LoopbackHttpServer::LoopbackHttpServer(std::vector<Answer> answers) : answers_(std::move(answers)) {
     if (answers_.empty()) answers_.push_back(serve("{}"));
     listenFd_ = listeningSocket(true, port_);
@@ -50,7 +75,10 @@ LoopbackHttpServer::LoopbackHttpServer(std::vector<Answer> answers) : answers_(s
     acceptor_ = std::thread([this] { acceptLoop(); });
 }
 
-LoopbackHttpServer::~LoopbackHttpServer() { stop(); }
+LoopbackHttpServer::~LoopbackHttpServer() {
+    stop();
+    SSL_CTX_free(static_cast<SSL_CTX*>(tls_));
+}
 
 int LoopbackHttpServer::closedPort() {
     int port = 0;
@@ -59,7 +87,7 @@ int LoopbackHttpServer::closedPort() {
 }
 
 std::string LoopbackHttpServer::url(std::string_view path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
+    return (tls_ ? "https" : "http") + std::string("://127.0.0.1:") + std::to_string(port_) + std::string(path);
 }
 
 std::vector<std::string> LoopbackHttpServer::requestLines() const {
@@ -112,7 +140,62 @@ bool LoopbackHttpServer::sendAll(int fd, std::string_view data) {
     return true;
 }
 
+LoopbackHttpServer::Answer LoopbackHttpServer::nextAnswer(const std::string& head) {
+    Answer a;
+    {
+        std::lock_guard lock(mutex_);
+        a = answers_[std::min(lines_.size(), answers_.size() - 1)];
+        lines_.push_back(head.substr(0, head.find("\r\n")));
+    }
+    ++requests_;
+    return a;
+}
+
+std::string LoopbackHttpServer::responseHead(const Answer& a, std::size_t length) {
+    std::string response = "HTTP/1.1 " + std::to_string(a.status) + " " + reason(a.status) + "\r\n";
+    if (a.behaviour == Behaviour::Redirect) response += "Location: " + a.location + "\r\n";
+    response += "Content-Type: application/json\r\nContent-Length: " + std::to_string(length) +
+                "\r\nConnection: close\r\n\r\n";
+    return response;
+}
+
+void LoopbackHttpServer::handleTls(int fd) {
+    SSL_CTX* ctx = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        ctx = static_cast<SSL_CTX*>(tls_);
+    }
+    // A blocking handshake and reads, bounded so a client that stalls cannot hold up stop().
+    const timeval limit{2, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    SSL* ssl = SSL_new(ctx);
+    SSL_set_fd(ssl, fd);
+    if (SSL_accept(ssl) == 1) {
+        std::string head;
+        char buf[2048];
+        while (head.find("\r\n\r\n") == std::string::npos && head.size() < 16384) {
+            const int n = SSL_read(ssl, buf, sizeof buf);
+            if (n <= 0) break;
+            head.append(buf, static_cast<std::size_t>(n));
+        }
+        if (head.find("\r\n\r\n") != std::string::npos) {
+            const Answer a = nextAnswer(head);
+            const std::string response = responseHead(a, a.body.size()) + a.body;
+            SSL_write(ssl, response.data(), static_cast<int>(response.size()));
+            SSL_shutdown(ssl);
+        }
+    }
+    SSL_free(ssl);
+    ERR_clear_error();
+}
+
 void LoopbackHttpServer::handle(int fd) {
+    bool tls = false;
+    {
+        std::lock_guard lock(mutex_);
+        tls = tls_ != nullptr;
+    }
+    if (tls) return handleTls(fd);
     // Read the request head; the clients under test send no body.
     std::string head;
     char buf[2048];
@@ -128,19 +211,9 @@ void LoopbackHttpServer::handle(int fd) {
             return;
         }
     }
-    Answer a;
-    {
-        std::lock_guard lock(mutex_);
-        a = answers_[std::min(lines_.size(), answers_.size() - 1)];
-        lines_.push_back(head.substr(0, head.find("\r\n")));
-    }
-    ++requests_;
-
+    const Answer a = nextAnswer(head);
     const std::size_t length = a.behaviour == Behaviour::Huge ? 10u * 1024 * 1024 : a.body.size();
-    std::string response = "HTTP/1.1 " + std::to_string(a.status) + " " + reason(a.status) + "\r\n";
-    if (a.behaviour == Behaviour::Redirect) response += "Location: " + a.location + "\r\n";
-    response += "Content-Type: application/json\r\nContent-Length: " + std::to_string(length) +
-                "\r\nConnection: close\r\n\r\n";
+    const std::string response = responseHead(a, length);
 
     switch (a.behaviour) {
         case Behaviour::Serve:

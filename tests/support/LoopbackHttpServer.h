@@ -36,9 +36,17 @@ public:
     }
     static Answer redirect(std::string location) { return {Behaviour::Redirect, 302, {}, std::move(location), {}}; }
 
+    // A certificate and key (PEM) to speak HTTPS with; see TestAuthority. Over HTTPS only
+    // Serve and Redirect answers are given.
+    struct Tls {
+        std::string certPem;
+        std::string keyPem;
+    };
+
     // Listens on an ephemeral port at once and answers every request with `answers`, in order;
-    // the last one repeats.
+    // the last one repeats. With `tls` it speaks HTTPS.
     explicit LoopbackHttpServer(std::vector<Answer> answers);
+    LoopbackHttpServer(std::vector<Answer> answers, const Tls& tls);
     // stop()
     ~LoopbackHttpServer();
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
@@ -49,7 +57,7 @@ public:
     void stop();
 
     int port() const { return port_; }
-    // "http://127.0.0.1:<port><path>"
+    // "http://127.0.0.1:<port><path>" (https with Tls)
     std::string url(std::string_view path = "/") const;
     // Requests that arrived so far (a connection that sent nothing is not one).
     int requests() const { return requests_.load(); }
@@ -64,10 +72,14 @@ public:
 private:
     void acceptLoop();
     void handle(int fd);
+    void handleTls(int fd);
+    Answer nextAnswer(const std::string& head);
+    static std::string responseHead(const Answer& a, std::size_t length);
     bool waitStop(std::chrono::milliseconds ms);  // true when stop() was called
     bool sendAll(int fd, std::string_view data);
 
     std::vector<Answer> answers_;
+    void* tls_ = nullptr;  // SSL_CTX, or null for plain HTTP
     int listenFd_ = -1;
     int stopPipe_[2] = {-1, -1};
     int port_ = 0;
