@@ -279,6 +279,9 @@ struct NaturalMatches {
     // The warning lines and danger marks before the frame, to see whether a tick rewrote them.
     std::vector<std::string> warnings;
     std::vector<bool> dangers;
+    // Every frame played in a match, timed or not: a check that no kind of frame was missed.
+    std::uint64_t matchFrames = 0;
+    std::uint64_t matchFrameAllocs = 0;
 
     NaturalMatches() {
         h.game->observer = &events;
@@ -332,6 +335,8 @@ struct NaturalMatches {
         allocs = allocationCount() - before;
         seconds = std::chrono::duration<double>(t1 - t0).count();
         if (!inMatch) return FrameKind::Other;
+        ++matchFrames;
+        matchFrameAllocs += allocs;
         if (events.pickups != pickups) return FrameKind::Pickup;
         if (events.ended) return FrameKind::MatchEnd;
         if (events.eliminations != eliminations) return FrameKind::Elimination;
@@ -346,7 +351,8 @@ struct NaturalMatches {
 // line (no elimination, no pickup). elimination: a tick that eliminates a bot and the match
 // goes on. match_end: the frame a match ends in (the player out, or the last bot), which
 // fills the results table. pickup: a frame in which a pawn collects a pickup the way the game
-// lays them out (no elimination).
+// lays them out (no elimination). allocs_any_match_frame counts every in-match frame played,
+// the untimed ones included.
 void BM_NaturalFrame(benchmark::State& state, FrameKind wanted) {
     NaturalMatches m;
     std::uint64_t allocs = 0;
@@ -364,6 +370,8 @@ void BM_NaturalFrame(benchmark::State& state, FrameKind wanted) {
     const double n = static_cast<double>(state.iterations());
     state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(allocs) / n);
     state.counters["frames_played"] = benchmark::Counter(static_cast<double>(frames) / n);
+    state.counters["allocs_any_match_frame"] =
+        benchmark::Counter(static_cast<double>(m.matchFrameAllocs) / static_cast<double>(m.matchFrames));
     state.SetItemsProcessed(state.iterations());
 }
 

@@ -255,6 +255,9 @@ void Scene::rebuildOrder() {
             for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
         }
     }
+    // A component waits in unstarted_ at most once, so room for every component there is
+    // means that waking one in a frame (a side brush first shown) never allocates.
+    if (unstarted_.capacity() < updateList_.size()) unstarted_.reserve(updateList_.size());
     orderDirty_ = false;
 }
 
