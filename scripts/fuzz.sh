@@ -20,7 +20,10 @@ done
 
 build=build/fuzz
 jobs=$(nproc)
-if [[ ! -f $build/build.ninja ]]; then
+# Configured every time (it is quick): a target whose code has just landed joins then.
+if [[ -f $build/build.ninja ]]; then
+  cmake -S fuzz -B "$build" >/dev/null
+else
   cmake -S fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 fi
 cmake --build "$build" -j "$jobs"

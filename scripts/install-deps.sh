@@ -11,6 +11,7 @@ set -euo pipefail
 build_packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libssl-dev
+  clang libclang-rt-14-dev
 )
 # The desktop game: window and input, text, OpenGL, its font, remote values over HTTP(S).
 # Installed by default too, so that the play and test commands stay the same once the

@@ -38,3 +38,4 @@ build_and_test build/test
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 build_and_test build/sanitize -DHUELAND_SANITIZE=ON
+stage="fuzzing"; bash scripts/fuzz.sh
