@@ -7,6 +7,8 @@
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -123,6 +125,12 @@ void LoopbackHttpServer::acceptLoop() {
         if (fd < 0) continue;
         ++connectionCount_;
         handlers_.emplace_back([this, fd] {
+            // OpenSSL writes with plain write(): a client that has hung up must give EPIPE
+            // here, not a SIGPIPE that ends the test run. Blocked in this thread only.
+            sigset_t pipe;
+            sigemptyset(&pipe);
+            sigaddset(&pipe, SIGPIPE);
+            pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
             handle(fd);
             ::close(fd);
         });
