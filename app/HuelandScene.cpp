@@ -38,7 +38,7 @@ constexpr float kBound = 9.5f;
 constexpr Color kGroundColor{0.93f, 0.92f, 0.89f, 1.0f};
 constexpr Color kPanelColor{0.08f, 0.09f, 0.14f, 0.82f};
 constexpr Color kWhite{1, 1, 1, 1};
-constexpr Color kBandColor{0.08f, 0.09f, 0.14f, 0.55f};
+constexpr Color kBandColor{0.08f, 0.09f, 0.14f, 0.72f};
 constexpr Color kTitleColor{1.0f, 0.86f, 0.30f, 1};
 constexpr Color kWarningColor{1.0f, 0.42f, 0.38f, 1};
 constexpr Color kGoColor{0.16f, 0.62f, 0.38f, 1};
@@ -191,8 +191,9 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
     label(s, "Colour Caption", swatchObject, {0.0f, 0.0f, 1.0f, 1.0f}, "Colour", 22.0f);
     h.nextColourButton = &button(s, "Next Colour", card, {0.74f, 0.54f, 0.18f, 0.16f}, ">", [skins] { skins->getRightSkin(); });
 
-    GameObject& before = panel(s, "Before Start", &canvas, {0.3f, 0.42f, 0.4f, 0.2f}, false);
-    UIText& countdown = label(s, "Countdown", before, {0, 0, 1, 1}, "3", 110.0f);
+    // A dark badge over the pawn, square in the default window, so the number reads on any paint.
+    GameObject& before = panel(s, "Before Start", &canvas, {0.35f, 0.43f, 0.3f, 0.169f, kBandColor}, false);
+    UIText& countdown = label(s, "Countdown", before, {0, 0, 1, 1}, "3", 100.0f);
 
     // Leaderboard rows down the top-left corner: the body in the pawn's colour with its
     // percentage, then the leader or danger mark, the warning line beside the danger mark.
@@ -216,7 +217,8 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
         row.eliminationImage = &danger.addComponent<UIImage>(Color{0.9f, 0.1f, 0.1f, 1});
         // Beside the mark, out to the row's right end (shares of the mark's own rectangle).
         const float gap = 0.02f / kMarkWidth, rest = (1.0f - kMarkX - kMarkWidth - 0.02f) / kMarkWidth;
-        UIText& warning = label(s, "Warning", danger, {1.0f + gap, -0.2f, rest, 1.4f}, "", 16.0f, TextAlign::Left);
+        GameObject& strip = panel(s, "Warning Strip", &danger, {1.0f + gap, -0.2f, rest, 1.4f, kBandColor}, true);
+        UIText& warning = label(s, "Warning", strip, {0.03f, 0.0f, 0.94f, 1.0f}, "", 16.0f, TextAlign::Left);
         warning.color = kWarningColor;
         row.playerEliminationText = &warning;
         danger.setActive(false);
@@ -245,7 +247,7 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
     }
 
     GameObject& offer = panel(s, "Second Chance", &canvas, {0.07f, 0.3f, 0.86f, 0.36f, kPanelColor}, false);
-    label(s, "Offer Title", offer, {0.0f, 0.76f, 1.0f, 0.18f}, "Second chance?", 38.0f);
+    label(s, "Offer Title", offer, {0.0f, 0.76f, 1.0f, 0.18f}, "Second chance?", 34.0f);
     GameObject& bar = s.createObject("Offer Bar", &offer);
     bar.addComponent<UIRect>(0.1f, 0.6f, 0.8f, 0.07f, Color{1, 1, 1, 0.15f});
     ui.progressSecondChance = &bar.addComponent<UIImage>(Color{0.3f, 0.85f, 0.4f, 1});

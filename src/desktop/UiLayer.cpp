@@ -119,9 +119,12 @@ void UiLayerImpl::drawWorldLabels(const ViewInfo& view) {
         if (!label) continue;
         const float k = letter / static_cast<float>(label->pixelSize);
         const float w = static_cast<float>(label->width) * k, h = static_cast<float>(label->height) * k;
-        const float off = std::max(1.0f, h * 0.05f);
-        painter_.image(label->texture, x - w * 0.5f + off, y - h * 0.5f - off, w, h, 0, 0, 1, 1,
-                       withAlpha(kShadow, mesh.color.a));
+        // A dark rim all round: the labels float over pale ground and bright paint alike.
+        const float off = std::max(1.0f, h * 0.04f);
+        const float rim[4][2] = {{off, -off}, {-off, -off}, {off, off}, {-off, off}};
+        for (const auto& d : rim)
+            painter_.image(label->texture, x - w * 0.5f + d[0], y - h * 0.5f + d[1], w, h, 0, 0, 1, 1,
+                           withAlpha(kShadow, mesh.color.a));
         painter_.image(label->texture, x - w * 0.5f, y - h * 0.5f, w, h, 0, 0, 1, 1, mesh.color);
     }
 }
@@ -160,8 +163,9 @@ void UiLayerImpl::drawButton(const UiNode& node) {
     else if (over)
         body = mix(body, Color{1, 1, 1, 1}, kHoverLighten);
     painter_.rect(b.x, b.y, b.w, b.h, body, std::min(b.w, b.h) * 0.3f);
-    drawText(&button, button.label, std::min(b.h * 0.46f, 30.0f * scale_), b, TextAlign::Center, Color{1, 1, 1, 1},
-             false, b.h * 0.2f);
+    // One size for every button of a height, so neighbours match; only a long label shrinks.
+    drawText(&button, button.label, std::min(b.h * 0.4f, 28.0f * scale_), b, TextAlign::Center, Color{1, 1, 1, 1},
+             false, b.h * 0.15f);
 }
 
 void UiLayerImpl::drawField(const UiNode& node) {
