@@ -213,11 +213,13 @@ void PaintCanvas::clear() {
 TexelRect PaintCanvas::takeDirty() {
     TexelRect taken = dirty_;
     dirty_ = {};
+    dirtyCount_ = 0;
     return taken;
 }
 
 void PaintCanvas::markDirty(int x0, int y0, int x1, int y1) {
     if (x1 <= x0 || y1 <= y0) return;
+    addDirtyRect({x0, y0, x1, y1});
     if (dirty_.empty()) {
         dirty_ = {x0, y0, x1, y1};
         return;
@@ -226,6 +228,51 @@ void PaintCanvas::markDirty(int x0, int y0, int x1, int y1) {
     dirty_.y0 = std::min(dirty_.y0, y0);
     dirty_.x1 = std::max(dirty_.x1, x1);
     dirty_.y1 = std::max(dirty_.y1, y1);
+}
+
+namespace {
+
+TexelRect unite(const TexelRect& a, const TexelRect& b) {
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+long long area(const TexelRect& r) { return static_cast<long long>(r.x1 - r.x0) * (r.y1 - r.y0); }
+
+}  // namespace
+
+void PaintCanvas::addDirtyRect(TexelRect r) {
+    // A pawn's stamps of one frame overlap each other, so most changes join a rectangle.
+    auto touch = [](const TexelRect& a, const TexelRect& b) {
+        return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
+    };
+    int t = -1;
+    long long bestGrowth = 0;
+    for (int i = 0; i < dirtyCount_; ++i) {
+        const TexelRect& d = dirtyList_[static_cast<std::size_t>(i)];
+        if (!touch(d, r) && dirtyCount_ < kMaxDirtyRects) continue;
+        const long long growth = area(unite(d, r)) - area(d);
+        if (t < 0 || growth < bestGrowth) {
+            t = i;
+            bestGrowth = growth;
+        }
+    }
+    if (t < 0) {
+        dirtyList_[static_cast<std::size_t>(dirtyCount_++)] = r;
+        return;
+    }
+    auto at = [this](int i) -> TexelRect& { return dirtyList_[static_cast<std::size_t>(i)]; };
+    at(t) = unite(at(t), r);
+    // The grown rectangle may now reach others; fold them in so no texel is sent twice.
+    for (int i = 0; i < dirtyCount_;) {
+        if (i == t || !touch(at(i), at(t))) {
+            ++i;
+            continue;
+        }
+        at(t) = unite(at(t), at(i));
+        at(i) = at(--dirtyCount_);
+        if (t == dirtyCount_) t = i;
+        i = 0;
+    }
 }
 
 }  // namespace hl

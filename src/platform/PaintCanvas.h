@@ -2,6 +2,7 @@
 // A paintable surface: an RGBA texture on the CPU mapped onto a rectangle of the x-z plane,
 // centred on the object's world position. Texel (0, 0) lies at the rectangle's minimum x and
 // minimum z; u grows with x, v with z. The renderer uploads only the dirty rectangle.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -45,9 +46,16 @@ public:
     // Union of everything changed since the last takeDirty(); empty if nothing changed.
     TexelRect dirtyRect() const { return dirty_; }
     TexelRect takeDirty();
+    // The same changes as a few separate rectangles, so an upload need not cover the space
+    // between far-apart stamps. A change that overlaps or touches a rectangle joins it; when
+    // all kMaxDirtyRects are in use it joins the one that grows least. takeDirty() empties it.
+    static constexpr int kMaxDirtyRects = 16;
+    int dirtyRectCount() const { return dirtyCount_; }
+    const TexelRect& dirtyRectAt(int i) const { return dirtyList_[static_cast<std::size_t>(i)]; }
 
 private:
     void markDirty(int x0, int y0, int x1, int y1);
+    void addDirtyRect(TexelRect r);
 
     int width_;
     int height_;
@@ -55,6 +63,8 @@ private:
     Color base_;
     std::vector<std::uint32_t> pixels_;
     TexelRect dirty_;
+    std::array<TexelRect, kMaxDirtyRects> dirtyList_{};
+    int dirtyCount_ = 0;
 };
 
 }  // namespace hl

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "engine/MemoryKeyValueStore.h"
 #include "platform/GameObject.h"
@@ -244,6 +246,58 @@ TEST(PaintCanvasPackTest, UnpackThenPackRoundTrips) {
         const Color c = PaintCanvas::unpack(texel);
         EXPECT_NEAR(c.r, v / 255.0f, 1e-6f);
         EXPECT_EQ(PaintCanvas::pack(c), texel) << v;
+    }
+}
+
+// The renderer uploads only the separate dirty rectangles: they must hold every changed texel,
+// never overlap (a texel sent twice is wasted), and leave out the ground between far stamps.
+TEST_F(PaintCanvasTest, DirtyRectanglesCoverEveryChangeWithoutTheGapsBetween) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<float, float>> texels;  // stamp centres
+        long long maxArea;                            // summed rectangle area may not exceed
+    };
+    std::vector<std::pair<float, float>> scattered;  // more stamps than rectangles
+    for (int i = 0; i < 40; ++i) scattered.push_back({static_cast<float>((i * 397) % 1000 + 12), static_cast<float>((i * 211) % 1000 + 12)});
+    std::vector<std::pair<float, float>> trail;  // one pawn's overlapping stamps
+    for (int i = 0; i < 30; ++i) trail.push_back({300.0f + static_cast<float>(i) * 3.0f, 500.0f});
+    const Case cases[] = {
+        {"two far corners", {{20, 20}, {1000, 1000}}, 2 * 22 * 22},
+        {"one trail", trail, 110 * 22},
+        {"scattered", scattered, kSize * kSize},
+    };
+    for (const Case& c : cases) {
+        canvas.clear();
+        canvas.takeDirty();
+        const std::vector<std::uint32_t> before(canvas.pixels(), canvas.pixels() + kSize * kSize);
+        for (auto [i, j] : c.texels) canvas.paint(brush(kRed), hitAtTexel(i, j));
+        const int n = canvas.dirtyRectCount();
+        ASSERT_GT(n, 0) << c.what;
+        ASSERT_LE(n, PaintCanvas::kMaxDirtyRects) << c.what;
+        long long sum = 0;
+        for (int a = 0; a < n; ++a) {
+            const TexelRect& ra = canvas.dirtyRectAt(a);
+            sum += static_cast<long long>(ra.x1 - ra.x0) * (ra.y1 - ra.y0);
+            for (int b = a + 1; b < n; ++b) {
+                const TexelRect& rb = canvas.dirtyRectAt(b);
+                EXPECT_FALSE(ra.x0 < rb.x1 && rb.x0 < ra.x1 && ra.y0 < rb.y1 && rb.y0 < ra.y1) << c.what << " overlap";
+            }
+        }
+        EXPECT_LE(sum, c.maxArea) << c.what;
+        int missed = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                if (canvas.pixel(x, y) == before[static_cast<std::size_t>(y) * kSize + x]) continue;
+                bool inside = false;
+                for (int a = 0; a < n && !inside; ++a) {
+                    const TexelRect& r = canvas.dirtyRectAt(a);
+                    inside = x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1;
+                }
+                missed += inside ? 0 : 1;
+            }
+        EXPECT_EQ(missed, 0) << c.what;
+        canvas.takeDirty();
+        EXPECT_EQ(canvas.dirtyRectCount(), 0) << c.what;
     }
 }
 

@@ -1,0 +1,202 @@
+#include "desktop/DesktopApp.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include "HuelandScene.h"
+#include "desktop/DesktopServices.h"
+#include "desktop/PointerInput.h"
+#include "desktop/Screenshot.h"
+#include "desktop/Settings.h"
+#include "desktop/UiLayer.h"
+#include "desktop/ViewInfo.h"
+#include "desktop/Window.h"
+#include "desktop/WorldRenderer.h"
+#include "engine/FileKeyValueStore.h"
+#include "engine/MemoryKeyValueStore.h"
+#include "engine/StderrLog.h"
+#include "engine/UserDataFolder.h"
+#include "engine/UserLocale.h"
+#include "platform/GameObject.h"
+#include "platform/ServiceSettings.h"
+#include "platform/UIButton.h"
+#include "screens/UIController.h"
+
+namespace hl {
+
+namespace {
+
+std::unique_ptr<KeyValueStore> openStore(const DesktopOptions& options, Log& log) {
+    const std::string folder = options.dataDir.empty() ? userDataFolder("hueland") : options.dataDir;
+    if (folder.empty()) {
+        log.line("hueland: no user data folder (HOME unset); the player's name is kept for this run only");
+        return std::make_unique<MemoryKeyValueStore>();
+    }
+    return std::make_unique<FileKeyValueStore>(folder + "/store.json", log);
+}
+
+ServiceSettings toServiceSettings(const Settings& s) {
+    ServiceSettings out;
+    out.primaryGameId = s.primaryGameId;
+    out.secondarySdkKey = s.secondarySdkKey;
+    out.pushAppId = s.pushAppId;
+    out.privacyPolicyAddress = s.privacyPolicyUrl;
+    out.remoteValuesAddress = s.remoteValuesUrl;
+    return out;
+}
+
+bool writeFrameStats(const std::string& path, const std::vector<std::pair<float, std::size_t>>& frames) {
+    std::ofstream out(path);
+    for (const auto& [ms, bytes] : frames) out << ms << ' ' << bytes << '\n';
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int runDesktop(const DesktopOptions& options) {
+    StderrLog log;
+    std::string error;
+    // The window first: without a display nothing else is worth creating.
+    std::unique_ptr<Window> window =
+        Window::create("Hueland", options.windowWidth, options.windowHeight, options.fullscreen, error);
+    if (!window) {
+        std::cerr << "hueland: " << error << "\n";
+        return 1;
+    }
+
+    std::unique_ptr<KeyValueStore> store = openStore(options, log);
+    Settings settings;
+    settings.load(options.settingsPath.empty() ? Settings::defaultPath() : options.settingsPath, log);
+    // Kept for the whole run: the scene's components read identifiers and addresses from it.
+    const ServiceSettings serviceSettings = toServiceSettings(settings);
+    DesktopServices desktopServices(settings, log);
+
+    SceneServices services;
+    services.log = &log;
+    services.store = store.get();
+    services.seed = options.seed ? *options.seed
+                                 : static_cast<std::uint64_t>(
+                                       std::chrono::system_clock::now().time_since_epoch().count());
+    services.settings = &serviceSettings;
+    services.decimalSeparator = userDecimalSeparator();
+    desktopServices.fill(services);
+
+    Scene scene(services);
+    const HuelandScene h = buildHuelandScene(scene);
+
+    ViewInfo view;
+    auto refreshSizes = [&] {
+        window->size(view.windowWidth, view.windowHeight);
+        window->drawableSize(view.drawableWidth, view.drawableHeight);
+        scene.setScreenSize({static_cast<float>(view.windowWidth), static_cast<float>(view.windowHeight)});
+    };
+    refreshSizes();
+
+    std::unique_ptr<WorldRenderer> world = WorldRenderer::create(error);
+    if (!world) {
+        std::cerr << "hueland: " << error << "\n";
+        return 1;
+    }
+    std::unique_ptr<UiLayer> ui = UiLayer::create(scene, options.fontPath, error);
+    if (!ui) {
+        std::cerr << "hueland: " << error << "\n";
+        return 1;
+    }
+
+    PointerInput pointer;
+    pointer.setWindowSize(view.windowWidth, view.windowHeight);
+    Screenshot screenshot;
+    std::vector<std::pair<float, std::size_t>> frameStats;
+    if (!options.frameStatsPath.empty()) frameStats.reserve(options.frames > 0 ? static_cast<std::size_t>(options.frames) : 1u << 16);
+
+    long frame = 0;
+    bool lastFrame = false;
+    scene.setDrawHook([&] {
+        world->draw(scene, view);
+        ui->draw(view);
+        if (lastFrame && !options.screenshotPath.empty()) screenshot.capture(view.drawableWidth, view.drawableHeight);
+    });
+
+    scene.begin();
+    if (options.seed || options.frames > 0) log.line("hueland: seed " + std::to_string(services.seed));
+    if (options.autostart && h.startButton) h.startButton->click();
+
+    const double tick = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 previous = SDL_GetPerformanceCounter();
+    float deltaTime = 1.0f / 60.0f;  // the first frame has no previous one to measure
+    bool quit = false;
+    while (!quit) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_QUIT) {
+                quit = true;
+                continue;
+            }
+            if (event.type == SDL_WINDOWEVENT) {
+                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    refreshSizes();
+                    pointer.setWindowSize(view.windowWidth, view.windowHeight);
+                } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    pointer.releaseAll();
+                }
+                continue;
+            }
+            if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_F11 && !event.key.repeat) {
+                window->toggleFullscreen();
+                continue;
+            }
+            if (ui->handleEvent(event, view)) continue;
+            if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_ESCAPE && h.ui &&
+                h.ui->mainMenuPanel && h.ui->mainMenuPanel->activeInHierarchy() && !ui->isEditingText()) {
+                quit = true;
+                continue;
+            }
+            // Typing a name must not steer the pawn behind the menu.
+            if (ui->isEditingText() && (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP)) continue;
+            pointer.handleEvent(event);
+        }
+        if (quit) break;
+
+        desktopServices.poll();
+        ++frame;
+        lastFrame = options.frames > 0 && frame >= options.frames;
+        FrameInput input;
+        input.deltaTime = deltaTime;
+        input.realDeltaTime = deltaTime;
+        input.pointer = pointer.sample();
+        scene.runFrame(input);
+        window->swap();
+
+        const Uint64 now = SDL_GetPerformanceCounter();
+        deltaTime = static_cast<float>(static_cast<double>(now - previous) * tick);
+        previous = now;
+        if (!options.frameStatsPath.empty()) frameStats.emplace_back(deltaTime * 1000.0f, world->uploadedBytes());
+        if (lastFrame) break;
+    }
+
+    store->save();
+    int code = 0;
+    if (!options.screenshotPath.empty() && lastFrame) {
+        if (!screenshot.save(options.screenshotPath, error)) {
+            std::cerr << "hueland: " << error << "\n";
+            code = 1;
+        }
+    }
+    if (!options.frameStatsPath.empty() && !writeFrameStats(options.frameStatsPath, frameStats)) {
+        std::cerr << "hueland: cannot write the frame statistics to " << options.frameStatsPath << "\n";
+        code = 1;
+    }
+    scene.setDrawHook({});
+    return code;
+}
+
+}  // namespace hl

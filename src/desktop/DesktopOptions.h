@@ -1,0 +1,32 @@
+#pragma once
+// The command line of the window mode: `hueland [options]`.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hl {
+
+struct DesktopOptions {
+    bool help = false;
+    bool version = false;
+    bool fullscreen = false;  // desktop fullscreen from the first frame
+    int windowWidth = 540;    // portrait, like the phone the game was made for
+    int windowHeight = 960;
+    std::string dataDir;         // "" = the user data folder
+    std::string fontPath;        // "" = DejaVu Sans through fontconfig
+    std::string settingsPath;    // "" = Settings::defaultPath()
+    long frames = 0;             // 0 = run until the window is closed
+    std::string screenshotPath;  // written after the last of `frames`
+    std::string frameStatsPath;  // one "frame_ms uploaded_bytes" line per frame, written at exit
+    bool autostart = false;      // press Start on the first frame
+    std::optional<std::uint64_t> seed;  // none = from the clock
+};
+
+// Parses the arguments after the program name. On a bad argument returns nothing and sets
+// `error` to one line (without the program name).
+std::optional<DesktopOptions> parseDesktopArgs(const std::vector<std::string>& args, std::string& error);
+// The full usage text: every option of the window and the other modes.
+const char* desktopUsage();
+
+}  // namespace hl

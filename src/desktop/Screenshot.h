@@ -1,0 +1,31 @@
+#pragma once
+// Saves what the window shows as a PNG image (libpng).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace hl {
+
+class Screenshot {
+public:
+    // Reads the bound framebuffer's colour (`width` × `height` pixels, bottom row first as GL
+    // gives it) into this object, top row first. Needs a current GL context.
+    void capture(int width, int height);
+    // Writes the captured image as an 8-bit RGB PNG. Returns false and sets `error` (one line
+    // naming the file) when nothing was captured or the file cannot be written; a partly
+    // written file is removed.
+    bool save(const std::string& path, std::string& error) const;
+
+    // The image as rows of r, g, b bytes, top row first, for tests.
+    void setPixels(int width, int height, std::vector<std::uint8_t> rgb);
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const std::vector<std::uint8_t>& rgb() const { return rgb_; }
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<std::uint8_t> rgb_;
+};
+
+}  // namespace hl

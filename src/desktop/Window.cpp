@@ -1,0 +1,110 @@
+#include "desktop/Window.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace hl {
+
+namespace {
+
+constexpr const char* kNoDisplay =
+    "no display found (DISPLAY/WAYLAND_DISPLAY unset or unreachable); try 'hueland simulate' to play headless";
+
+bool envSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+SDL_GLContext tryContext(SDL_Window* window, bool es) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    return SDL_GL_CreateContext(window);
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::create(const std::string& title, int width, int height, bool fullscreen,
+                                       std::string& error) {
+    // Left to itself SDL falls back to its offscreen and dummy drivers, which open "windows"
+    // nobody sees; those count as no display unless asked for by name (SDL_VIDEODRIVER).
+    const bool driverChosen = envSet("SDL_VIDEODRIVER");
+    if (!driverChosen) {
+        // Only the systems the environment points at (a bare console last), so an unreachable
+        // display gives our one line and not the noise of every other driver probing.
+        std::string drivers;
+        if (envSet("WAYLAND_DISPLAY")) drivers += "wayland,";
+        if (envSet("DISPLAY")) drivers += "x11,";
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, (drivers + "KMSDRM").c_str());
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = kNoDisplay;
+        return nullptr;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driverChosen && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        SDL_Quit();
+        error = kNoDisplay;
+        return nullptr;
+    }
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                         (fullscreen ? static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u);
+    // The attributes must be set before the window exists for the first try to count.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                          height, flags);
+    if (!window) {
+        SDL_Quit();
+        error = kNoDisplay;
+        return nullptr;
+    }
+    bool es = false;
+    SDL_GLContext context = tryContext(window, false);
+    if (!context) {
+        // Some drivers (and EGL-only systems) need the window recreated for a new profile.
+        SDL_DestroyWindow(window);
+        window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                  flags);
+        if (window) {
+            es = true;
+            context = tryContext(window, true);
+        }
+    }
+    if (!context) {
+        error = std::string("no OpenGL 3.3 or OpenGL ES 3.0 context: ") + SDL_GetError();
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+        return nullptr;
+    }
+    if (SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
+    return std::unique_ptr<Window>(new Window(window, context, es));
+}
+
+Window::Window(SDL_Window* window, SDL_GLContext context, bool es) : window_(window), context_(context), es_(es) {}
+
+Window::~Window() {
+    SDL_GL_DeleteContext(context_);
+    SDL_DestroyWindow(window_);
+    SDL_Quit();
+}
+
+void Window::size(int& width, int& height) const { SDL_GetWindowSize(window_, &width, &height); }
+
+void Window::drawableSize(int& width, int& height) const { SDL_GL_GetDrawableSize(window_, &width, &height); }
+
+void Window::toggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void Window::swap() { SDL_GL_SwapWindow(window_); }
+
+}  // namespace hl

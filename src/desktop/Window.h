@@ -1,0 +1,42 @@
+#pragma once
+// The SDL2 window and its OpenGL context: 3.3 core where the driver has it, else OpenGL ES
+// 3.0; functions are loaded through libepoxy. High-DPI aware, resizable, vsync where the
+// driver allows it.
+//
+// Owns SDL's video subsystem for its lifetime: create() initialises it, the destructor
+// deletes the context, closes the window and quits SDL.
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+namespace hl {
+
+class Window {
+public:
+    // Opens a window of `width` × `height` points titled `title`. Returns nullptr and sets
+    // `error` to one line when there is no display or no usable GL context.
+    static std::unique_ptr<Window> create(const std::string& title, int width, int height, bool fullscreen,
+                                          std::string& error);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    SDL_Window* sdl() const { return window_; }
+    bool isEs() const { return es_; }  // the context is OpenGL ES 3.0
+    // Size in points (mouse coordinates) and in framebuffer pixels.
+    void size(int& width, int& height) const;
+    void drawableSize(int& width, int& height) const;
+    // Switches between a window and desktop fullscreen (F11).
+    void toggleFullscreen();
+    void swap();
+
+private:
+    Window(SDL_Window* window, SDL_GLContext context, bool es);
+
+    SDL_Window* window_;
+    SDL_GLContext context_;
+    bool es_;
+};
+
+}  // namespace hl

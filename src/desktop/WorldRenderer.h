@@ -1,0 +1,67 @@
+#pragma once
+// Draws the 3D world of a scene: every active object with a Renderer, in its material colour
+// and world transform, lit by one directional light and an ambient term, seen through the
+// scene's main camera (its object's position and rotation, its Camera lens). An object with a
+// PaintCanvas is drawn as a flat box of the canvas's size with the paint on its top face.
+//
+// Paint reaches the GPU as it changes: a canvas is uploaded whole the first time it is seen
+// (and after clear()), then each frame only its dirty rectangles, nothing when there are none.
+//
+// Needs a current GL context for create(), draw() and the destructor. Draws with depth test on
+// and no blending into the bound framebuffer. Allocates nothing per frame once every canvas
+// has been seen.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <epoxy/gl.h>
+
+#include "desktop/GlProgram.h"
+#include "desktop/Mat4.h"
+#include "desktop/Meshes.h"
+#include "desktop/ViewInfo.h"
+#include "platform/Scene.h"
+
+namespace hl {
+
+class PaintCanvas;
+
+class WorldRenderer {
+public:
+    // nullptr and `error` set (one line) when the shaders do not build.
+    static std::unique_ptr<WorldRenderer> create(std::string& error);
+    ~WorldRenderer();
+    WorldRenderer(const WorldRenderer&) = delete;
+    WorldRenderer& operator=(const WorldRenderer&) = delete;
+
+    // The main camera's projection × view for a drawable of `view`'s size. Without a main
+    // camera: looking down at the origin from above.
+    static Mat4 cameraMatrix(const Scene& scene, int drawableWidth, int drawableHeight);
+
+    // Sets view.viewProjection from the camera, clears the frame and draws the world.
+    void draw(Scene& scene, ViewInfo& view);
+
+    // Paint bytes sent to the GPU in the last draw(), and what a whole-canvas upload of every
+    // canvas would have been.
+    std::size_t uploadedBytes() const { return uploadedBytes_; }
+    std::size_t fullCanvasBytes() const { return fullCanvasBytes_; }
+
+private:
+    WorldRenderer() = default;
+    struct CanvasTexture {
+        const PaintCanvas* canvas = nullptr;
+        GLuint texture = 0;
+    };
+    GLuint textureFor(PaintCanvas& canvas);
+    void upload(const PaintCanvas& canvas, GLuint texture, bool whole);
+
+    GlProgram program_;
+    std::unique_ptr<Meshes> meshes_;
+    GLint uMvp_ = -1, uNormal_ = -1, uColor_ = -1, uTextured_ = -1, uTexture_ = -1, uLight_ = -1;
+    std::vector<CanvasTexture> canvases_;
+    std::size_t uploadedBytes_ = 0;
+    std::size_t fullCanvasBytes_ = 0;
+};
+
+}  // namespace hl

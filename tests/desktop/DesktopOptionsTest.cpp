@@ -1,0 +1,86 @@
+#include "desktop/DesktopOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace hl {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(DesktopOptionsTest, ReadsEveryOption) {
+    std::string error;
+    const auto o = parseDesktopArgs({"--fullscreen", "--window", "720x1280", "--data-dir", "/tmp/d", "--font",
+                                     "f.ttf", "--settings", "s.json", "--frames", "240", "--screenshot", "a.png",
+                                     "--autostart", "--seed", "18446744073709551615", "--frame-stats", "st.txt"},
+                                    error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_TRUE(o->fullscreen);
+    EXPECT_TRUE(o->autostart);
+    EXPECT_EQ(o->windowWidth, 720);
+    EXPECT_EQ(o->windowHeight, 1280);
+    EXPECT_EQ(o->dataDir, "/tmp/d");
+    EXPECT_EQ(o->fontPath, "f.ttf");
+    EXPECT_EQ(o->settingsPath, "s.json");
+    EXPECT_EQ(o->frames, 240);
+    EXPECT_EQ(o->screenshotPath, "a.png");
+    EXPECT_EQ(o->frameStatsPath, "st.txt");
+    ASSERT_TRUE(o->seed);
+    EXPECT_EQ(*o->seed, 18446744073709551615ull);
+}
+
+TEST(DesktopOptionsTest, DefaultsOpenThePortraitWindowUntilClosed) {
+    std::string error;
+    const auto o = parseDesktopArgs({}, error);
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->windowWidth, 540);
+    EXPECT_EQ(o->windowHeight, 960);
+    EXPECT_EQ(o->frames, 0);
+    EXPECT_FALSE(o->seed);
+    EXPECT_FALSE(o->fullscreen || o->autostart || o->help || o->version);
+}
+
+TEST(DesktopOptionsTest, RejectsBadArgumentsWithOneLineNamingThem) {
+    struct Case {
+        Args args;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "'--bogus'"},
+        {{"simulate-ish"}, "'simulate-ish'"},
+        {{"--window"}, "--window needs a value"},
+        {{"--window", "540"}, "'540'"},
+        {{"--window", "540x"}, "'540x'"},
+        {{"--window", "10x960"}, "'10x960'"},
+        {{"--window", "540x-960"}, "'540x-960'"},
+        {{"--window", "99999x960"}, "'99999x960'"},
+        {{"--frames", "0"}, "'0'"},
+        {{"--frames", "-5"}, "'-5'"},
+        {{"--frames", "12abc"}, "'12abc'"},
+        {{"--frames", "+3"}, "'+3'"},
+        {{"--seed", "-1"}, "'-1'"},
+        {{"--seed", "99999999999999999999"}, "'99999999999999999999'"},
+        {{"--font"}, "--font needs a value"},
+        {{"--data-dir", ""}, "--data-dir needs a value"},
+        {{"--screenshot", "a.png"}, "--screenshot needs --frames"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(parseDesktopArgs(c.args, error)) << c.mentions;
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << "got: " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+}
+
+TEST(DesktopOptionsTest, HelpListsEveryOptionAndMode) {
+    const std::string usage = desktopUsage();
+    for (const char* word : {"--help", "--version", "--fullscreen", "--window", "--data-dir", "--font", "--settings",
+                             "--frames", "--screenshot", "--autostart", "--seed", "--frame-stats",
+                             "hueland simulate", "hueland notifications"})
+        EXPECT_NE(usage.find(word), std::string::npos) << word;
+}
+
+}  // namespace
+}  // namespace hl
