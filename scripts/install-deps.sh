@@ -18,6 +18,7 @@ build_packages=(
 # desktop window lands.
 desktop_packages=(
   libsdl2-dev libsdl2-ttf-dev libepoxy-dev libgl-dev fonts-dejavu-core libcurl4-openssl-dev
+  libfontconfig-dev
 )
 
 for arg in "$@"; do
