@@ -7,7 +7,10 @@
 #include "match/ColorMap.h"
 #include "match/GameController.h"
 #include "match/PlayerController.h"
+#include "engine/HouseAdPlayer.h"
 #include "platform/GameObject.h"
+#include "platform/UIButton.h"
+#include "screens/UIController.h"
 
 namespace hl {
 
@@ -92,6 +95,25 @@ void Autopilot::steer() {
 
 void Autopilot::release() {
     if (backend_.pointerHeld()) backend_.pointerUp();
+}
+
+bool Autopilot::answerOffer() {
+    const GameObject* offer = h_.ui ? h_.ui->secondPanel : nullptr;
+    if (!offer || !offer->activeInHierarchy()) {
+        watched_ = false;
+        return false;
+    }
+    // An ad on screen covers the offer: wait for it to end, as a person would.
+    const GameObject* ad = ads_ ? ads_->adPanel() : nullptr;
+    if (ad && ad->activeInHierarchy()) return false;
+    if (!watched_) {
+        watched_ = true;
+        h_.watchButton->click();
+    } else {
+        // The ad closed without a reward, or none came: nothing else ends the offer.
+        h_.declineButton->click();
+    }
+    return true;
 }
 
 }  // namespace hl

@@ -7,20 +7,30 @@
 
 namespace hl {
 
+class HouseAdPlayer;
+
 class Autopilot {
 public:
-    Autopilot(HuelandScene& scene, HeadlessBackend& backend) : h_(scene), backend_(backend) {}
+    // `ads`, when given, is the ad player whose overlay the autopilot watches for.
+    Autopilot(HuelandScene& scene, HeadlessBackend& backend, const HouseAdPlayer* ads = nullptr)
+        : h_(scene), backend_(backend), ads_(ads) {}
 
     // Called once before every frame while a match runs.
     void steer();
     // Lets go of the pointer, as a player does when the match ends.
     void release();
+    // Called before every frame outside a match. While the second-chance offer shows, presses
+    // "watch" once and lets the ad that comes up play to its end; should the offer still show
+    // once no ad is on screen, declines it. Returns true when it pressed a button.
+    bool answerOffer();
 
 private:
     Vec2 chooseDirection() const;
 
     HuelandScene& h_;
     HeadlessBackend& backend_;
+    const HouseAdPlayer* ads_;
+    bool watched_ = false;  // pressed "watch" on the offer now showing
     Vec2 anchor_;
     Vec2 heading_{1.0f, 0.0f};
     double nextPlan_ = 0.0;

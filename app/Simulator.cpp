@@ -12,6 +12,9 @@
 #include "Autopilot.h"
 #include "HuelandScene.h"
 #include "engine/HeadlessBackend.h"
+#include "engine/HouseAdPlayer.h"
+#include "engine/HousePrimaryAdNetwork.h"
+#include "engine/HouseSecondaryAdNetwork.h"
 #include "engine/MemoryAnalyticsClient.h"
 #include "engine/MemoryKeyValueStore.h"
 #include "match/ColorMap.h"
@@ -210,7 +213,7 @@ void printResults(std::ostream& out, const HuelandScene& h, int match, bool won,
 const char* simulatorUsage() {
     return "usage: hueland simulate [--matches N] [--seed S] [--fps F] [--first-kill SECONDS]\n"
            "                        [--others-kill SECONDS] [--events FILE] [--canvas TEXELS] [--timing]\n"
-           "                        [--remote-config URL]\n"
+           "                        [--remote-config URL] [--rewarded-fill P]\n"
            "Plays whole matches headless on a scripted clock and prints each results table.\n"
            "  --matches N          matches to play, 1 to 1000000 (default 1)\n"
            "  --seed S             random seed, a whole number from 0 (default 1)\n"
@@ -224,7 +227,10 @@ const char* simulatorUsage() {
            "  --timing             print wall-clock figures to standard error\n"
            "  --remote-config URL  fetch the remote tuning values (http or https) once before the\n"
            "                       first match, waiting at most 10 s; the whole run plays with what\n"
-           "                       arrived, or with the defaults; --first-kill and --others-kill win\n";
+           "                       arrived, or with the defaults; --first-kill and --others-kill win\n"
+           "  --rewarded-fill P    give the scene house ad networks whose rewarded ads load with\n"
+           "                       chance P (0 to 1; no interstitials or banners), so the player is\n"
+           "                       offered second chances and watches each ad to its end\n";
 }
 
 std::optional<SimulatorOptions> parseSimulatorArgs(const std::vector<std::string>& args, std::string& error) {
@@ -283,6 +289,15 @@ std::optional<SimulatorOptions> parseSimulatorArgs(const std::vector<std::string
                 return std::nullopt;
             }
             o.remoteConfigUrl = args[++i];
+        } else if (a == "--rewarded-fill") {
+            float p = -1.0f;
+            if (i + 1 >= args.size() || !parseNumber(args[i + 1], p) || !(p >= 0.0f && p <= 1.0f)) {
+                error = "--rewarded-fill expects a chance from 0 to 1" +
+                        (i + 1 < args.size() ? ", got '" + args[i + 1] + "'" : std::string());
+                return std::nullopt;
+            }
+            o.rewardedFill = p;
+            ++i;
         } else {
             error = "unknown argument '" + a + "'";
             return std::nullopt;
@@ -317,14 +332,27 @@ int runSimulator(const SimulatorOptions& o, std::ostream& out, std::ostream& err
     MemoryAnalyticsClient analytics(std::move(remoteValues));
     SceneServices services{remote ? static_cast<Log*>(&tuning) : &quiet, &store, o.seed};
     services.analytics = &analytics;
+    // Their own generators, seeded from the run's seed: the scene's draws stay as they were.
+    HouseAdTuning adTuning;
+    adTuning.rewardedFill = o.rewardedFill.value_or(0.0f);
+    adTuning.interstitialFill = 0.0f;
+    adTuning.bannerFill = 0.0f;
+    HouseAdPlayer adPlayer(adTuning.adSeconds);
+    HousePrimaryAdNetwork primaryAds(adPlayer, adTuning, o.seed ^ 0x9E3779B97F4A7C15ull);
+    HouseSecondaryAdNetwork secondaryAds(adPlayer, adTuning, o.seed ^ 0xD1B54A32D192ED03ull);
+    if (o.rewardedFill) {
+        services.primaryAds = &primaryAds;
+        services.secondaryAds = &secondaryAds;
+    }
     Scene scene(services);
     SceneOptions sceneOptions;
     sceneOptions.canvasSize = o.canvasSize;
     HuelandScene h = buildHuelandScene(scene, sceneOptions);
+    if (o.rewardedFill) adPlayer.attach(scene);
     HeadlessBackend backend(scene, 1.0f / static_cast<float>(o.fps));
     EventRecorder recorder(scene, h, events);
     h.game->observer = &recorder;
-    Autopilot pilot(h, backend);
+    Autopilot pilot(h, backend, o.rewardedFill ? &adPlayer : nullptr);
     scene.begin();
     // Tuning comes after wake-up, which puts the defaults in place.
     if (o.firstKill) ConfigManager::FIRST_ONE_KILL_SECONDS = *o.firstKill;
@@ -346,7 +374,6 @@ int runSimulator(const SimulatorOptions& o, std::ostream& out, std::ostream& err
         recorder.ended = false;
         h.startButton->click();
         const double pressedAt = scene.time().time;
-        bool declined = false;
         while (!recorder.ended) {
             if (scene.time().time - pressedAt > matchLimit()) {
                 err << "hueland simulate: match " << m << " did not end within " << matchLimit() << " s\n";
@@ -356,15 +383,7 @@ int runSimulator(const SimulatorOptions& o, std::ostream& out, std::ostream& err
                 pilot.steer();
             } else {
                 pilot.release();
-                if (h.ui->secondPanel->activeSelf() && !declined) {
-                    // No rewarded ad is ready in the simulator's world, so the offer is declined.
-                    if (h.ads->canShowRewarded())
-                        h.watchButton->click();
-                    else
-                        h.declineButton->click();
-                    declined = true;
-                    continue;
-                }
+                if (pilot.answerOffer()) continue;
             }
             backend.step();
             if (!audit.check(h, problem)) {

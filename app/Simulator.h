@@ -24,6 +24,10 @@ struct SimulatorOptions {
     // ConfigManager through an in-memory analytics client, so a run replays from its seed.
     std::string remoteConfigUrl;
     std::map<std::string, std::string, std::less<>> remoteValues;
+    // --rewarded-fill: the scene gets the house ad networks, whose rewarded loads find an ad
+    // with this chance (0 to 1) and whose interstitial and banner loads find none, so the
+    // simulated player is offered second chances and watches them. None: no ad networks.
+    std::optional<float> rewardedFill;
     bool help = false;
 };
 
