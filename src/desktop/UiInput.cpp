@@ -42,6 +42,9 @@ bool UiInput::handleEvent(const SDL_Event& e, const ViewInfo& view) {
             x = e.tfinger.x * static_cast<float>(view.drawableWidth);
             y = (1.0f - e.tfinger.y) * static_cast<float>(view.drawableHeight);
             return touch(e.type == SDL_FINGERDOWN, false, e.tfinger.fingerId, x, y, view);
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_LEAVE) pointerKnown_ = false;  // no hover tint left behind
+            return false;
         case SDL_FINGERMOTION:
             return touchActive_ && touchCaptured_ && e.tfinger.fingerId == finger_;
         case SDL_TEXTINPUT:

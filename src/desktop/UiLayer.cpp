@@ -51,6 +51,7 @@ public:
     bool init(std::string& error) { return painter_.init(error); }
     bool handleEvent(const SDL_Event& event, const ViewInfo& view) { return input_.handleEvent(event, view); }
     bool isEditing() const { return input_.isEditing(); }
+    std::size_t rasterCount() const { return text_->rasterCount(); }
     void draw(const ViewInfo& view);
 
 private:
@@ -263,5 +264,6 @@ std::unique_ptr<UiLayer> UiLayer::create(Scene& scene, const std::string& fontPa
 bool UiLayer::handleEvent(const SDL_Event& event, const ViewInfo& view) { return impl_->handleEvent(event, view); }
 void UiLayer::draw(const ViewInfo& view) { impl_->draw(view); }
 bool UiLayer::isEditingText() const { return impl_->isEditing(); }
+std::size_t UiLayer::rasterCount() const { return impl_->rasterCount(); }
 
 }  // namespace hl

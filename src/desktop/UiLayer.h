@@ -5,6 +5,7 @@
 //
 // Owns its GL objects and the text cache; needs a current GL context for create(), draw() and
 // the destructor. The scene is borrowed and must outlive the layer.
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,8 @@ public:
     void draw(const ViewInfo& view);
     // True while the name field has focus.
     bool isEditingText() const;
+    // Text images made since creation; steady screens add none (for tests and diagnostics).
+    std::size_t rasterCount() const;
     ~UiLayer();
 
     UiLayer(const UiLayer&) = delete;

@@ -1,0 +1,105 @@
+// The UI drawn for real into a GL framebuffer, on SDL's offscreen driver so no display is
+// needed (skipped where no GL context can be made): text appears where the widgets are, a
+// steady screen rasterises nothing, and typing rasterises only the label that changed.
+#include "desktop/UiLayer.h"
+
+#include <gtest/gtest.h>
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <vector>
+
+#include "platform/GameObject.h"
+#include "platform/UIInputField.h"
+#include "screens/UIController.h"
+#include "support/MatchFixture.h"
+
+namespace hl {
+namespace {
+
+constexpr int kW = 270, kH = 480;
+
+class UiLayerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no offscreen video: " << SDL_GetError();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        window_ = SDL_CreateWindow("ui", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (window_) context_ = SDL_GL_CreateContext(window_);
+        if (!context_) GTEST_SKIP() << "no GL context: " << SDL_GetError();
+        std::string error;
+        ui_ = UiLayer::create(f_.scene, "", error);
+        ASSERT_NE(ui_, nullptr) << error;
+        view_.windowWidth = view_.drawableWidth = kW;
+        view_.windowHeight = view_.drawableHeight = kH;
+    }
+    void TearDown() override {
+        ui_.reset();
+        if (context_) SDL_GL_DeleteContext(context_);
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    void frame() {
+        glViewport(0, 0, kW, kH);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ui_->draw(view_);
+        glFinish();
+    }
+    // Pixels brighter than mid-grey in a band of rows given as shares of the height, y up.
+    int brightPixels(float y0, float y1) {
+        const int r0 = static_cast<int>(y0 * kH), r1 = static_cast<int>(y1 * kH);
+        std::vector<std::array<unsigned char, 4>> px(static_cast<std::size_t>(kW * (r1 - r0)));
+        glReadPixels(0, r0, kW, r1 - r0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        int n = 0;
+        for (const auto& p : px) n += p[0] > 200 && p[1] > 200 && p[2] > 200;
+        return n;
+    }
+
+    MatchFixture f_;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    std::unique_ptr<UiLayer> ui_;
+    ViewInfo view_;
+};
+
+TEST_F(UiLayerTest, MenuTextIsDrawnAndASteadyScreenRasterisesNothing) {
+    frame();
+    // The start button's label ("Start", white) on the card's middle band, and nothing white
+    // in the empty middle of the view.
+    EXPECT_GT(brightPixels(0.12f, 0.2f), 20);
+    EXPECT_EQ(brightPixels(0.45f, 0.55f), 0);
+    const std::size_t made = ui_->rasterCount();
+    EXPECT_GT(made, 0u);
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_EQ(ui_->rasterCount(), made) << "labels are cached between frames";
+}
+
+TEST_F(UiLayerTest, TypingRasterisesOnlyTheChangedLabel) {
+    frame();
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = kW / 2;
+    e.button.y = static_cast<Sint32>(kH * (1.0f - (0.03f + 0.39f * 0.86f)));  // the name field
+    EXPECT_TRUE(ui_->handleEvent(e, view_));
+    e.type = SDL_MOUSEBUTTONUP;
+    ui_->handleEvent(e, view_);
+    ASSERT_TRUE(ui_->isEditingText());
+    frame();
+    const std::size_t before = ui_->rasterCount();
+    SDL_Event t{};
+    t.type = SDL_TEXTINPUT;
+    t.text.text[0] = 'W';
+    EXPECT_TRUE(ui_->handleEvent(t, view_));
+    for (int i = 0; i < 10; ++i) frame();
+    EXPECT_EQ(ui_->rasterCount(), before + 1);
+    EXPECT_EQ(f_.h.nameField->text, "TintrixW");
+}
+
+}  // namespace
+}  // namespace hl
