@@ -10,7 +10,7 @@ set -euo pipefail
 # for the tests' own HTTPS server and certificate authority.
 build_packages=(
   build-essential cmake ninja-build pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libssl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libssl-dev libexpat1-dev
   clang libclang-rt-14-dev
 )
 # The desktop game: window and input, text, OpenGL, its font, remote values over HTTP(S).

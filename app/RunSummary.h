@@ -1,0 +1,52 @@
+#pragma once
+// The figures of a run (or of one sweep point) a designer reads: matches, the player's win
+// rate with its 95 % Wilson interval, the player's placings 1st to 7th, mean and median
+// survival, and how often a second chance was offered and taken. Fed one record at a time.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace hl {
+
+struct MatchRecord;
+
+// A share with its 95 % Wilson score interval, all in [0, 1]; all 0 for no trials.
+struct RateInterval {
+    double rate = 0.0;
+    double low = 0.0;
+    double high = 0.0;
+};
+RateInterval wilsonInterval(int successes, int trials);
+
+class RunSummary {
+public:
+    void add(const MatchRecord& record);
+
+    int matches() const { return matches_; }
+    int won() const { return won_; }
+    RateInterval winRate() const { return wilsonInterval(won_, matches_); }
+    // placings()[0] counts 1st places (wins), placings()[6] 7th (out first).
+    const std::array<int, 7>& placings() const { return placings_; }
+    double meanSurvival() const;
+    double medianSurvival() const;
+    int secondChancesOffered() const { return offered_; }
+    int secondChancesTaken() const { return taken_; }
+    double matchSeconds() const { return matchSeconds_; }
+
+    // The lines after the results tables. `seed` and `fps` only name the run.
+    std::string text(std::uint64_t seed, int fps) const;
+    // One JSON object on one line, for scripts.
+    std::string json(std::uint64_t seed, int fps) const;
+
+private:
+    int matches_ = 0;
+    int won_ = 0;
+    std::array<int, 7> placings_{};
+    std::vector<double> survival_;
+    int offered_ = 0;
+    int taken_ = 0;
+    double matchSeconds_ = 0.0;
+};
+
+}  // namespace hl
