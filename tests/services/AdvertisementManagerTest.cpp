@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "match/GameController.h"
+#include "match/PlayerController.h"
+#include "platform/GameObject.h"
+#include "platform/UIButton.h"
+#include "screens/UIController.h"
 #include "services/AdvertisementManager.h"
 #include "support/ServicesFixture.h"
 
@@ -449,6 +454,70 @@ TEST(AdSchedulerRoutines, SecondaryBannerIsCentredAtTheBottom) {
     ServicesFixture f;
     f.h.ads->secondary_showBanner();
     EXPECT_EQ(f.secondary.calls.back(), "showBanner -10000 -50000");
+}
+
+// ---------------------------------------------------------------------------------------------
+// In a match, as the player lives it
+
+// The player owns the least and falls at the first elimination; a rewarded ad loaded by the
+// secondary network pays the second chance when the network approves it, and the results that
+// follow ask the primary network for its interstitial.
+TEST(AdSchedulerInAMatch, ASecondaryRewardRevivesThePlayerAndTheResultsShowAnInterstitial) {
+    ServicesFixture f;
+    f.start();
+    f.freeze();
+    for (int id = 1; id <= 6; ++id) f.giveCells(id, 10 * id);
+    ASSERT_TRUE(f.secondary.emit("LOADEDREWARDED"));
+    f.runUntil(10.0);
+    ASSERT_TRUE(f.pawn(999).isPlayerKilled());
+    ASSERT_TRUE(f.offerShown()) << "a rewarded ad is ready";
+    f.h.watchButton->click();
+    EXPECT_EQ(f.secondary.calls.back(), "showRewarded");
+    f.backend.step(16);
+    EXPECT_TRUE(f.offerShown()) << "the ad is still playing";
+    f.secondary.emit("REWARDAPPROVED");
+    const double approvedAt = f.realNow();
+    EXPECT_FALSE(f.offerShown());
+    EXPECT_FALSE(f.pawn(999).isPlayerKilled());
+    EXPECT_EQ(f.h.game->gameState, GameStates::IN_GAME);
+
+    // Lost again at the next step: no second offer, the results, and no interstitial yet,
+    // since the reward restarted the gap, now 23 s long.
+    f.primary.makeReady("video");
+    for (int guard = 0; guard < 2000 && !f.resultsShown(); ++guard) f.backend.step();
+    ASSERT_TRUE(f.resultsShown());
+    EXPECT_FALSE(f.offerShown());
+    EXPECT_EQ(f.log.lines.back().rfind(kPassedTime, 0), 0u);
+    EXPECT_EQ(countOf(f.primary.calls, "show"), 0);
+    // The next match's results, past the gap, get it.
+    f.backend.runFor(10.0);
+    f.h.continueButton->click();
+    f.start();
+    for (int guard = 0; guard < 4000 && !f.resultsShown(); ++guard) f.backend.step();
+    ASSERT_TRUE(f.resultsShown());
+    ASSERT_GE(f.realNow() - approvedAt, 23.0);
+    EXPECT_EQ(countOf(f.primary.calls, "show"), 1);
+    EXPECT_EQ(f.h.ads->shownAdCount, 2);
+}
+
+// A rewarded ad that the player skips pays nothing: the offer stays halted and declining it
+// shows the results.
+TEST(AdSchedulerInAMatch, ASkippedRewardedAdGivesNoSecondChance) {
+    ServicesFixture f;
+    f.start();
+    f.freeze();
+    for (int id = 1; id <= 6; ++id) f.giveCells(id, 10 * id);
+    f.primary.makeReady("rewardedVideo");
+    f.runUntil(10.0);
+    ASSERT_TRUE(f.offerShown());
+    f.h.watchButton->click();
+    EXPECT_EQ(f.primary.calls.back(), "show rewardedVideo");
+    f.primary.finish("rewardedVideo", ShowResult::Skipped);
+    f.backend.step(80);
+    EXPECT_TRUE(f.pawn(999).isPlayerKilled());
+    EXPECT_TRUE(f.offerShown());
+    f.h.declineButton->click();
+    EXPECT_TRUE(f.resultsShown());
 }
 
 }  // namespace
