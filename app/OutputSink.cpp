@@ -41,6 +41,18 @@ std::unique_ptr<OutputSink> OutputSink::openFile(const std::string& path, std::s
     return std::make_unique<OutputSink>(fd, true, std::move(what), path);
 }
 
+std::unique_ptr<OutputSink> OutputSink::standardOutput(std::string what) {
+    auto sink = std::make_unique<OutputSink>(STDOUT_FILENO, false, std::move(what), "standard output");
+    if (sink->failed()) {
+        const int fd = ::open("/dev/null", O_WRONLY);
+        if (fd >= 0 && fd != STDOUT_FILENO) {
+            ::dup2(fd, STDOUT_FILENO);
+            ::close(fd);
+        }
+    }
+    return sink;
+}
+
 OutputSink::~OutputSink() { finish(); }
 
 void OutputSink::fail(int err) {

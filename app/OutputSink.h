@@ -27,6 +27,10 @@ public:
     // `error` to one line with the reason: "cannot open the events file 'out/x.jsonl': No
     // such file or directory".
     static std::unique_ptr<OutputSink> openFile(const std::string& path, std::string what, std::string& error);
+    // The process's standard output, named "standard output" in messages. When it is closed,
+    // the sink fails at its first write, and descriptor 1 is taken by /dev/null so that no file
+    // opened later can become standard output and receive what was meant for it.
+    static std::unique_ptr<OutputSink> standardOutput(std::string what);
     // Flushes what is buffered, a last unfinished line too, and closes an owned descriptor.
     ~OutputSink() override;
     OutputSink(const OutputSink&) = delete;

@@ -84,6 +84,28 @@ TEST_F(OutputSinkTest, AClosedDescriptorFailsAtTheFirstWrite) {
     EXPECT_EQ(sink.error(), "cannot write results to standard output: Bad file descriptor");
 }
 
+// A closed standard output stays failed, and a file opened afterwards cannot take its place
+// (the lowest free descriptor would otherwise be 1).
+TEST_F(OutputSinkTest, AClosedStandardOutputIsNotReusedByTheNextFile) {
+    const fs::path path = dir_ / "events.jsonl";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(STDOUT_FILENO);
+        auto out = OutputSink::standardOutput("results");
+        std::string error;
+        auto events = OutputSink::openFile(path.string(), "events", error);
+        std::ostream(out.get()) << "Match 1: won after 30.0 s\n";
+        const bool reported = !out->flushLines() && out->error() == "cannot write results to standard output: Bad file descriptor";
+        ::_exit(reported ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(readFile(path), "") << "the results went into the events file";
+}
+
 TEST_F(OutputSinkTest, OnlyWholeLinesGoOutUntilTheEnd) {
     const fs::path path = dir_ / "events.jsonl";
     std::string error;
