@@ -3,8 +3,10 @@
 #include <vector>
 
 #include "Simulator.h"
+#include "desktop/CurlAnalyticsClient.h"
 #include "desktop/DesktopApp.h"
 #include "desktop/DesktopOptions.h"
+#include "engine/StderrLog.h"
 
 // Modes: "simulate" plays headless, "notifications" manages the reminders, anything else
 // opens the window.
@@ -21,7 +23,15 @@ int main(int argc, char** argv) {
             std::cout << hl::simulatorUsage();
             return 0;
         }
-        return hl::runSimulator(*options, std::cout, std::cerr);
+        hl::SimulatorOptions run = *options;
+        if (!run.remoteConfigUrl.empty()) {
+            // Fetched once, before the first match, so the whole run replays from its seed; the
+            // default limits: 5 s to connect, 10 s in all.
+            hl::StderrLog log;
+            if (auto values = hl::CurlAnalyticsClient::fetchOnce(run.remoteConfigUrl, log, hl::CurlAnalyticsClient::Limits{}))
+                run.remoteValues = std::move(*values);
+        }
+        return hl::runSimulator(run, std::cout, std::cerr);
     }
     if (!args.empty() && args[0] == "notifications") {
         // Placeholder until the reminder tool lands; it replaces this branch.

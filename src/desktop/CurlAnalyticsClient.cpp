@@ -199,8 +199,9 @@ Outcome attempt(CURLM* multi, const std::string& url, const CurlAnalyticsClient:
                 done = true;
             }
         }
-        // Waits for the socket, libcurl's own timers or a wake-up, whichever comes first.
-        if (!done) curl_multi_poll(multi, nullptr, 0, 250, nullptr);
+        // Waits for the socket, libcurl's own timers or a wake-up, whichever comes first; the
+        // one-second limit is only a backstop.
+        if (!done) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
     long status = 0;
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
