@@ -11,6 +11,7 @@
 #include "match/GameController.h"
 #include "match/PlayerController.h"
 #include "platform/BoxCollider.h"
+#include "platform/Camera.h"
 #include "platform/PaintCanvas.h"
 #include "platform/Renderer.h"
 #include "platform/TextMesh.h"
@@ -133,6 +134,7 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
 
     GameObject& camera = s.createObject("Main Camera");
     camera.setLocalEulerAngles({45.0f, 0.0f, 0.0f});
+    camera.addComponent<Camera>(60.0f, 0.3f, 100.0f);
     s.setMainCamera(&camera);
 
     GameObject& ground = s.createObject("Ground");

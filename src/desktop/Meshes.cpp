@@ -61,14 +61,17 @@ void lathe(MeshData& m, const std::vector<std::array<float, 4>>& rings) {
     }
 }
 
-// Quarter circles of radius 0.5 from the pole down to the equator, shifted by `centreY`.
-void hemisphere(std::vector<std::array<float, 4>>& rings, float centreY, bool top, int steps) {
+// A half ellipsoid of radius 0.5 across and `height` up or down, from the pole to the
+// equator at `centreY`.
+void hemisphere(std::vector<std::array<float, 4>>& rings, float centreY, float height, bool top, int steps) {
     for (int i = 0; i <= steps; ++i) {
         const float t = static_cast<float>(top ? i : steps - i) / static_cast<float>(steps);
         const float phi = t * kPi * 0.5f;  // 0 at the pole
-        const float ny = (top ? 1.0f : -1.0f) * std::cos(phi);
-        const float nr = std::sin(phi);
-        rings.push_back({0.5f * nr, centreY + 0.5f * ny, nr, ny});
+        const float y = (top ? 1.0f : -1.0f) * std::cos(phi);
+        const float r = std::sin(phi);
+        // The normal of an ellipsoid scales the sphere's by the inverse radii.
+        const Vec2 n = Vec2{r / 0.5f, y / height}.normalized();
+        rings.push_back({0.5f * r, centreY + height * y, n.x, n.y});
     }
 }
 
@@ -94,21 +97,22 @@ MeshData Meshes::build(MeshShape shape) {
         box(m);
         break;
     case MeshShape::Sphere:
-        hemisphere(rings, 0.0f, true, 8);
+        hemisphere(rings, 0.0f, 0.5f, true, 8);
         rings.pop_back();  // the equator once
-        hemisphere(rings, 0.0f, false, 8);
+        hemisphere(rings, 0.0f, 0.5f, false, 8);
         lathe(m, rings);
         break;
     case MeshShape::Capsule:
-        hemisphere(rings, 0.5f, true, 6);
-        hemisphere(rings, -0.5f, false, 6);
+        // Rounded ends of a quarter of the height each, so it stays a capsule at any scale.
+        hemisphere(rings, 0.25f, 0.25f, true, 6);
+        hemisphere(rings, -0.25f, 0.25f, false, 6);
         lathe(m, rings);
         break;
     case MeshShape::Cylinder:
-        rings = {{0.5f, 1.0f, 1.0f, 0.0f}, {0.5f, -1.0f, 1.0f, 0.0f}};
+        rings = {{0.5f, 0.5f, 1.0f, 0.0f}, {0.5f, -0.5f, 1.0f, 0.0f}};
         lathe(m, rings);
-        disc(m, 1.0f, 1.0f);
-        disc(m, -1.0f, -1.0f);
+        disc(m, 0.5f, 1.0f);
+        disc(m, -0.5f, -1.0f);
         break;
     }
     return m;

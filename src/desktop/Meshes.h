@@ -1,14 +1,17 @@
 #pragma once
 // The four body shapes a Renderer can ask for, built once and kept in one vertex buffer.
-// Every shape is centred on its object's origin: Box is the unit cube, Sphere has diameter 1,
-// Capsule and Cylinder have diameter 1 and height 2 along y (the conventions the scene's
-// sizes were authored with). Vertices carry a position and an outward unit normal.
+// Every shape fills the unit cube centred on its object's origin, so an object's scale is its
+// size: a pawn of scale (0.2, 1, 0.3) at height 0.5 stands on the ground, one unit tall, and
+// the scale pickup's (0.2, 2, 0.5) makes it twice as tall. Sphere and Cylinder have diameter 1;
+// Capsule's rounded ends take a quarter of its height each. Round shapes stand along y.
+// Vertices carry a position and an outward unit normal.
 #include <cstdint>
 #include <vector>
 
 #include <epoxy/gl.h>
 
 #include "platform/Renderer.h"
+#include "platform/Vec3.h"
 
 namespace hl {
 
