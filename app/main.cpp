@@ -6,6 +6,7 @@
 #include "desktop/CurlAnalyticsClient.h"
 #include "desktop/DesktopApp.h"
 #include "desktop/DesktopOptions.h"
+#include "desktop/NotificationsCommand.h"
 #include "engine/StderrLog.h"
 
 // Modes: "simulate" plays headless, "notifications" manages the reminders, anything else
@@ -33,11 +34,8 @@ int main(int argc, char** argv) {
         }
         return hl::runSimulator(run, std::cout, std::cerr);
     }
-    if (!args.empty() && args[0] == "notifications") {
-        // Placeholder until the reminder tool lands; it replaces this branch.
-        std::cerr << "hueland notifications: not available yet\n";
-        return 1;
-    }
+    if (!args.empty() && args[0] == "notifications")
+        return hl::runNotificationsCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
 
     std::string error;
     const auto options = hl::parseDesktopArgs(args, error);

@@ -13,12 +13,13 @@ build_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libssl-dev libexpat1-dev
   clang libclang-rt-14-dev
 )
-# The desktop game: window and input, text, OpenGL, its font, remote values over HTTP(S).
+# The desktop game: window and input, text, OpenGL, its font, remote values over HTTP(S),
+# reminders through the desktop's notification service.
 # Installed by default too, so that the play and test commands stay the same once the
 # desktop window lands.
 desktop_packages=(
   libsdl2-dev libsdl2-ttf-dev libepoxy-dev libgl-dev fonts-dejavu-core libcurl4-openssl-dev
-  libfontconfig-dev
+  libfontconfig-dev libnotify-dev
 )
 
 for arg in "$@"; do

@@ -3,6 +3,7 @@
 // through SceneServices. Each client lives here so the window's main loop has one place to
 // create, poll (deliver what arrived on the main loop) and shut them down.
 #include <memory>
+#include <string>
 
 #include "desktop/Settings.h"
 #include "platform/Log.h"
@@ -11,17 +12,26 @@
 namespace hl {
 
 class CurlAnalyticsClient;
+class DesktopPushClient;
+class FileNotificationScheduler;
+class HouseAdPlayer;
+class HousePrimaryAdNetwork;
+class HouseSecondaryAdNetwork;
 class SdlBrowser;
 
 class DesktopServices {
 public:
-    DesktopServices(const Settings& settings, Log& log);
+    // `dataFolder` holds the reminders' file ("" keeps them in memory for this run).
+    DesktopServices(const Settings& settings, Log& log, const std::string& dataFolder = {});
     ~DesktopServices();
     DesktopServices(const DesktopServices&) = delete;
     DesktopServices& operator=(const DesktopServices&) = delete;
 
     // Puts every client into `services`; log, store and seed are left as they are.
     void fill(SceneServices& services);
+    // Puts the house ads' overlay into the built scene, on top of everything in it. Call after
+    // building the scene and before scene.begin(); the scene must not outlive this holder.
+    void attachScene(Scene& scene);
     // Once per frame on the main loop, before the scene's frame: delivers what the clients
     // received since the last call. Never blocks.
     void poll();
@@ -31,6 +41,12 @@ private:
     Log& log_;
     std::unique_ptr<SdlBrowser> browser_;
     std::unique_ptr<CurlAnalyticsClient> analytics_;  // remote values from settings.remoteValuesUrl
+    // House ads: both networks share the one player that draws them over the game.
+    std::unique_ptr<HouseAdPlayer> adPlayer_;
+    std::unique_ptr<HousePrimaryAdNetwork> primaryAds_;
+    std::unique_ptr<HouseSecondaryAdNetwork> secondaryAds_;
+    std::unique_ptr<FileNotificationScheduler> notifications_;  // <dataFolder>/notifications.json
+    std::unique_ptr<DesktopPushClient> push_;
 };
 
 }  // namespace hl

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -49,6 +50,22 @@ bool Settings::load(const std::string& path, Log& log) {
             continue;
         }
         *field = it->get<std::string>();
+    }
+    const struct {
+        const char* key;
+        double* field;
+        double lo, hi;
+    } numbers[] = {{"houseAdLoadSeconds", &houseAdLoadSeconds, 0.0, 600.0}, {"houseAdFillRate", &houseAdFillRate, 0.0, 1.0}};
+    for (const auto& n : numbers) {
+        const auto it = doc.find(n.key);
+        if (it == doc.end()) continue;
+        if (!it->is_number() || !(it->get<double>() >= n.lo && it->get<double>() <= n.hi)) {
+            char range[64];
+            std::snprintf(range, sizeof range, "a number from %g to %g", n.lo, n.hi);
+            log.line(std::string("settings: \"") + n.key + "\" in " + path + " is not " + range + "; ignored");
+            continue;
+        }
+        *n.field = it->get<double>();
     }
     return true;
 }

@@ -14,10 +14,15 @@ struct Settings {
     std::string pushAppId;        // a lower-case GUID, 36 characters
     std::string privacyPolicyUrl;
     std::string remoteValuesUrl;  // "" fetches nothing and keeps the defaults
+    // Tuning of the house ad networks (numbers, optional): seconds from a load request to its
+    // report (0 to 600, default 2) and the chance that a load finds an ad (0 to 1, default 1).
+    double houseAdLoadSeconds = 2.0;
+    double houseAdFillRate = 1.0;
 
-    // Reads a JSON object of those five keys (all optional). A file that is missing, too big,
-    // not JSON or holds a key of the wrong type gives one log line; the keys that could be read
-    // are kept and the rest stay empty. Returns false when the file could not be used at all.
+    // Reads a JSON object of those keys (all optional). A file that is missing, too big, not
+    // JSON or holds a key of the wrong type or out of range gives one log line; the keys that
+    // could be read are kept and the rest keep their defaults. Returns false when the file could
+    // not be used at all.
     bool load(const std::string& path, Log& log);
 
     // Where the build's settings file lives: "settings.json" beside the executable (a build

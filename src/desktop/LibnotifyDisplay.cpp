@@ -1,0 +1,149 @@
+#include "desktop/LibnotifyDisplay.h"
+
+#include <libnotify/notify.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <utility>
+
+namespace hl {
+
+namespace {
+
+struct Job {
+    bool show = true;
+    std::uint64_t token = 0;
+    std::uint32_t serviceId = 0;
+    std::string title, body, icon;
+};
+
+constexpr auto kShutdownWait = std::chrono::seconds(2);
+
+}  // namespace
+
+struct LibnotifyDisplay::Shared {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable done;
+    std::deque<Job> jobs;
+    std::vector<Report> reports;
+    bool stop = false;
+    bool finished = false;
+};
+
+namespace {
+
+void report(LibnotifyDisplay::Shared& s, NotificationDisplay::Report r) {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.reports.push_back(std::move(r));
+}
+
+void runWorker(std::shared_ptr<LibnotifyDisplay::Shared> shared, std::string appName) {
+    LibnotifyDisplay::Shared& s = *shared;
+    const bool initted = notify_init(appName.c_str());
+    bool complained = false;
+    auto complain = [&](const char* what, const GError* error) {
+        if (complained) return;
+        complained = true;
+        report(s, {0, 0,
+                   std::string("notifications: ") + what + (error && error->message ? std::string(" (") + error->message + ")" : "") +
+                       "; reminders are kept but not shown on the desktop"});
+    };
+    if (!initted) complain("cannot start the desktop notification client", nullptr);
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> lock(s.mutex);
+            s.wake.wait(lock, [&] { return s.stop || !s.jobs.empty(); });
+            if (s.jobs.empty()) break;  // stopping, and nothing left to do
+            job = std::move(s.jobs.front());
+            s.jobs.pop_front();
+        }
+        if (!initted) continue;
+        GError* error = nullptr;
+        if (job.show) {
+            NotifyNotification* n = notify_notification_new(job.title.c_str(), job.body.c_str(),
+                                                             job.icon.empty() ? nullptr : job.icon.c_str());
+            gint id = 0;
+            if (notify_notification_show(n, &error)) {
+                g_object_get(n, "id", &id, nullptr);
+            } else {
+                complain("no desktop notification service", error);
+            }
+            report(s, {job.token, static_cast<std::uint32_t>(id > 0 ? id : 0), {}});
+            g_object_unref(n);
+        } else {
+            // A notification object carrying the service's id closes that notification, also
+            // one shown by an earlier run of the game.
+            NotifyNotification* n = notify_notification_new("", nullptr, nullptr);
+            g_object_set(n, "id", static_cast<gint>(job.serviceId), nullptr);
+            if (!notify_notification_close(n, &error)) complain("no desktop notification service", error);
+            g_object_unref(n);
+        }
+        if (error) g_error_free(error);
+    }
+    if (initted) notify_uninit();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.finished = true;
+    s.done.notify_all();
+}
+
+}  // namespace
+
+LibnotifyDisplay::LibnotifyDisplay(std::string appName)
+    : appName_(std::move(appName)), shared_(std::make_shared<Shared>()) {}
+
+LibnotifyDisplay::~LibnotifyDisplay() {
+    if (!worker_.joinable()) return;
+    std::unique_lock<std::mutex> lock(shared_->mutex);
+    shared_->stop = true;
+    shared_->wake.notify_all();
+    const bool finished = shared_->done.wait_for(lock, kShutdownWait, [&] { return shared_->finished; });
+    lock.unlock();
+    if (finished)
+        worker_.join();
+    else
+        worker_.detach();  // a hung D-Bus must not keep the game from quitting
+}
+
+void LibnotifyDisplay::ensureWorker() {
+    if (!worker_.joinable()) worker_ = std::thread(runWorker, shared_, appName_);
+}
+
+void LibnotifyDisplay::show(std::uint64_t token, const std::string& title, const std::string& body,
+                            const std::string& icon) {
+    Job job;
+    job.token = token;
+    job.title = title;
+    job.body = body;
+    job.icon = icon == "icon_0" ? "hueland" : icon;
+    {
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        shared_->jobs.push_back(std::move(job));
+    }
+    ensureWorker();
+    shared_->wake.notify_one();
+}
+
+void LibnotifyDisplay::close(std::uint32_t serviceId) {
+    if (serviceId == 0) return;
+    Job job;
+    job.show = false;
+    job.serviceId = serviceId;
+    {
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        shared_->jobs.push_back(std::move(job));
+    }
+    ensureWorker();
+    shared_->wake.notify_one();
+}
+
+void LibnotifyDisplay::drain(std::vector<Report>& out) {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    for (Report& r : shared_->reports) out.push_back(std::move(r));
+    shared_->reports.clear();
+}
+
+}  // namespace hl
