@@ -78,7 +78,7 @@ int runDesktop(const DesktopOptions& options) {
     settings.load(options.settingsPath.empty() ? Settings::defaultPath() : options.settingsPath, log);
     // Kept for the whole run: the scene's components read identifiers and addresses from it.
     const ServiceSettings serviceSettings = toServiceSettings(settings);
-    DesktopServices desktopServices(settings, log);
+    DesktopServices desktopServices(settings, log, options.dataDir.empty() ? userDataFolder("hueland") : options.dataDir);
 
     SceneServices services;
     services.log = &log;
@@ -92,6 +92,7 @@ int runDesktop(const DesktopOptions& options) {
 
     Scene scene(services);
     const HuelandScene h = buildHuelandScene(scene);
+    desktopServices.attachScene(scene);
 
     ViewInfo view;
     auto refreshSizes = [&] {
@@ -127,7 +128,13 @@ int runDesktop(const DesktopOptions& options) {
     });
 
     scene.begin();
-    if (options.seed || options.frames > 0) log.line("hueland: seed " + std::to_string(services.seed));
+    // Scripted runs (tests, screenshots, the benchmark) say what they ran on, to replay it.
+    if (options.seed || options.frames > 0) {
+        const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        log.line("hueland: seed " + std::to_string(services.seed) + ", " + (version ? version : "?") + " on " +
+                 (renderer ? renderer : "?"));
+    }
     if (options.autostart && h.startButton) h.startButton->click();
 
     const double tick = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());

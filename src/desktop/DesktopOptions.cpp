@@ -44,7 +44,9 @@ const char* desktopUsage() {
            "  --autostart            press Start on the first frame\n"
            "  --seed N               fixed random seed, a whole number from 0 (default: the clock)\n"
            "  --frame-stats FILE     at exit, write one line per frame: \"frame_ms uploaded_bytes\"\n"
-           "                         (the frame's wall time and the paint bytes sent to the GPU)\n";
+           "                         (the frame's wall time and the paint bytes sent to the GPU)\n"
+           "Environment:\n"
+           "  HUELAND_GLES=1         use an OpenGL ES 3.0 context even where OpenGL 3.3 is there\n";
 }
 
 std::optional<DesktopOptions> parseDesktopArgs(const std::vector<std::string>& args, std::string& error) {

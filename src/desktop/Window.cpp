@@ -66,8 +66,10 @@ std::unique_ptr<Window> Window::create(const std::string& title, int width, int 
         error = kNoDisplay;
         return nullptr;
     }
+    // HUELAND_GLES=1 skips the desktop profile, to check the renderer on the shared subset.
+    const char* forceEs = std::getenv("HUELAND_GLES");
     bool es = false;
-    SDL_GLContext context = tryContext(window, false);
+    SDL_GLContext context = forceEs && std::strcmp(forceEs, "1") == 0 ? nullptr : tryContext(window, false);
     if (!context) {
         // Some drivers (and EGL-only systems) need the window recreated for a new profile.
         SDL_DestroyWindow(window);
