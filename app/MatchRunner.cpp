@@ -12,6 +12,9 @@
 #include "Autopilot.h"
 #include "HuelandScene.h"
 #include "engine/HeadlessBackend.h"
+#include "engine/HouseAdPlayer.h"
+#include "engine/HousePrimaryAdNetwork.h"
+#include "engine/HouseSecondaryAdNetwork.h"
 #include "engine/MemoryAnalyticsClient.h"
 #include "engine/MemoryKeyValueStore.h"
 #include "match/ColorMap.h"
@@ -296,8 +299,9 @@ bool MatchRecord::fromBytes(const std::string& bytes, MatchRecord& r) {
 }
 
 std::uint64_t matchSeed(std::uint64_t runSeed, int match) {
-    // splitmix64 of the pair: neighbouring seeds and matches give unrelated scenes, so no two
-    // runs share matches.
+    // The first match plays with the run's own seed, so a one-match run replays as it always did.
+    if (match == 1) return runSeed;
+    // splitmix64 of the pair for the others: neighbouring seeds and matches give unrelated scenes.
     std::uint64_t z = runSeed * 0x9E3779B97F4A7C15ull + static_cast<std::uint64_t>(match) * 0xD1B54A32D192ED03ull;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
@@ -315,16 +319,30 @@ MatchRecord playMatch(const MatchSetup& s, std::uint64_t runSeed, int match) {
     if (s.remote && s.firstKill) values["first_kill"] = std::to_string(*s.firstKill);
     if (s.remote && s.othersKill) values["others_kill"] = std::to_string(*s.othersKill);
     MemoryAnalyticsClient analytics(std::move(values));
-    SceneServices services{&log, &store, matchSeed(runSeed, match)};
+    const std::uint64_t seed = matchSeed(runSeed, match);
+    SceneServices services{&log, &store, seed};
     services.analytics = &analytics;
+    // Their own generators, seeded from the match's seed: the scene's draws stay as they were.
+    HouseAdTuning adTuning;
+    adTuning.rewardedFill = s.rewardedFill.value_or(0.0f);
+    adTuning.interstitialFill = 0.0f;
+    adTuning.bannerFill = 0.0f;
+    HouseAdPlayer adPlayer(adTuning.adSeconds);
+    HousePrimaryAdNetwork primaryAds(adPlayer, adTuning, seed ^ 0x9E3779B97F4A7C15ull);
+    HouseSecondaryAdNetwork secondaryAds(adPlayer, adTuning, seed ^ 0xD1B54A32D192ED03ull);
+    if (s.rewardedFill) {
+        services.primaryAds = &primaryAds;
+        services.secondaryAds = &secondaryAds;
+    }
     Scene scene(services);
     SceneOptions sceneOptions;
     sceneOptions.canvasSize = s.canvasSize;
     HuelandScene h = buildHuelandScene(scene, sceneOptions);
+    if (s.rewardedFill) adPlayer.attach(scene);
     HeadlessBackend backend(scene, 1.0f / static_cast<float>(s.fps));
     EventRecorder recorder(scene, h, s.events ? &events : nullptr, match);
     h.game->observer = &recorder;
-    Autopilot pilot(h, backend);
+    Autopilot pilot(h, backend, s.rewardedFill ? &adPlayer : nullptr);
     scene.begin();
     // Tuning comes after wake-up, which puts the defaults in place.
     if (s.firstKill) ConfigManager::FIRST_ONE_KILL_SECONDS = *s.firstKill;
@@ -338,7 +356,6 @@ MatchRecord playMatch(const MatchSetup& s, std::uint64_t runSeed, int match) {
     };
     CellAudit audit;
     h.startButton->click();
-    bool declined = false;
     while (!recorder.ended) {
         if (scene.time().time > matchLimit()) {
             char why[96];
@@ -350,15 +367,7 @@ MatchRecord playMatch(const MatchSetup& s, std::uint64_t runSeed, int match) {
             pilot.steer();
         } else {
             pilot.release();
-            if (h.ui->secondPanel->activeSelf() && !declined) {
-                // Watch the ad when one is ready, as a player keen to go on would.
-                if (h.ads->canShowRewarded())
-                    h.watchButton->click();
-                else
-                    h.declineButton->click();
-                declined = true;
-                continue;
-            }
+            if (pilot.answerOffer()) continue;
         }
         backend.step();
         std::string problem;

@@ -23,6 +23,9 @@ struct MatchSetup {
     // `remote` also turns on the record's tuning log lines.
     bool remote = false;
     std::map<std::string, std::string, std::less<>> remoteValues;
+    // House ad networks whose rewarded loads fill with this chance (no interstitials, no
+    // banners), so the player is offered second chances and watches them. None: no ads at all.
+    std::optional<float> rewardedFill;
     bool events = false;    // fill MatchRecord::events
     bool tables = true;     // fill MatchRecord::table
     bool snapshot = false;  // fill MatchRecord::ground
@@ -50,7 +53,7 @@ struct MatchRecord {
     static bool fromBytes(const std::string& bytes, MatchRecord& out);
 };
 
-// The scene seed of match k (from 1) of a run seeded `runSeed`.
+// The scene seed of match k (from 1) of a run seeded `runSeed`; the run's seed itself for k = 1.
 std::uint64_t matchSeed(std::uint64_t runSeed, int match);
 
 // Plays match `match` of the run from the main menu to its results; never throws for a bad
