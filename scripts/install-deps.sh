@@ -19,7 +19,7 @@ build_packages=(
 # desktop window lands.
 desktop_packages=(
   libsdl2-dev libsdl2-ttf-dev libepoxy-dev libgl-dev fonts-dejavu-core libcurl4-openssl-dev
-  libfontconfig-dev libnotify-dev
+  libfontconfig-dev libnotify-dev libpng-dev
 )
 
 for arg in "$@"; do
