@@ -21,6 +21,13 @@ desktop_packages=(
   libsdl2-dev libsdl2-ttf-dev libepoxy-dev libgl-dev fonts-dejavu-core libcurl4-openssl-dev
   libfontconfig-dev libnotify-dev libpng-dev
 )
+# The real-window tests and the install check: a virtual X screen drawn by Mesa's software
+# renderer, input sent to it, the test driver, a comma locale for the number format, and
+# the checkers and icon renderer of the installed files.
+window_test_packages=(
+  xvfb xauth xdotool x11-xserver-utils libgl1-mesa-dri locales python3 time
+  librsvg2-bin desktop-file-utils appstream
+)
 
 for arg in "$@"; do
   case "$arg" in
@@ -45,7 +52,7 @@ is_installed() {
 }
 
 missing=()
-for pkg in "${build_packages[@]}" "${desktop_packages[@]}"; do
+for pkg in "${build_packages[@]}" "${desktop_packages[@]}" "${window_test_packages[@]}"; do
   is_installed "$pkg" || missing+=("$pkg")
 done
 

@@ -19,6 +19,15 @@ trap finish EXIT
 
 bash scripts/install-deps.sh
 
+# The results table writes scores in the user's number format; its test needs a locale with
+# a decimal comma, which minimal systems do not have.
+stage="making the de_DE.UTF-8 locale"
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\{0,1\}8'; then
+  as_root=()
+  [[ $(id -u) -eq 0 ]] || as_root=(sudo)
+  "${as_root[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8
+fi
+
 # Configures a fresh build folder, builds it and runs its tests. Extra arguments go to cmake.
 build_and_test() {
   local dir=$1
@@ -33,9 +42,12 @@ build_and_test() {
   ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"
 }
 
+# The release stage also runs the real-window tests (label "window") under Xvfb.
 build_and_test build/test
+echo "test.sh: release build (unit suites, 1000 simulated matches, real-window tests under Xvfb): all tests passed"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 build_and_test build/sanitize -DHUELAND_SANITIZE=ON
+echo "test.sh: AddressSanitizer + UndefinedBehaviorSanitizer (+ LeakSanitizer) build (unit suites, 60 simulated matches): all tests passed"
 stage="fuzzing"; bash scripts/fuzz.sh

@@ -1,0 +1,504 @@
+#!/usr/bin/env python3
+"""Real-window tests: the game binary on its own Xvfb screen, drawn by Mesa's software renderer.
+
+Each case starts a private X server (so cases can run side by side), plays the game there and
+checks what a person would see, in the game's screenshots or the live screen:
+
+  menu       the main menu: title, menu text and the pawn in the chosen colour
+  match      a match a few seconds after autostart: pawns' paint on the ground, leaderboard
+  drag-right a real mouse drag to the right drives the pawn right (its trail lies to its left)
+  drag-up    a real mouse drag upward drives the pawn away (its trail lies below it)
+  name       a name typed into the name field is stored, and shows again after a restart
+  install    `cmake --install` lays out every file, valid, and the installed game finds its
+             settings from where it is installed
+
+usage: window_test.py --game BIN [--xvfb XVFB] [--xdotool XDOTOOL] [--build-dir DIR] CASE
+"""
+
+import argparse
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from picture import hue_class, hue_of, read_png, read_xwd  # noqa: E402
+
+# The pawn colours of the scene, as hues (degrees): cherry, cobalt, leaf, sunflower, violet,
+# tangerine, teal, bubblegum.
+PAWN_COLOURS = [(0.91, 0.22, 0.29), (0.16, 0.47, 0.95), (0.18, 0.76, 0.35), (0.98, 0.76, 0.09),
+                (0.58, 0.29, 0.89), (0.99, 0.49, 0.13), (0.09, 0.78, 0.80), (0.96, 0.42, 0.75)]
+PAWN_HUES = [hue_of(*c) for c in PAWN_COLOURS]
+COLOUR_NAMES = ["cherry", "cobalt", "leaf", "sunflower", "violet", "tangerine", "teal", "bubblegum"]
+
+
+def card_region(x, y, w, h):
+    """A control of the menu card as a screen region (shares, y from the top).
+
+    The card fills (0.06, 0.03, 0.88, 0.39) of the window with y upward, as the scene lays
+    it out; its controls are shares of the card.
+    """
+    left, bottom = 0.06 + 0.88 * x, 0.03 + 0.39 * y
+    return (left, 1 - (bottom + 0.39 * h), left + 0.88 * w, 1 - bottom)
+
+
+TITLE = (0.14, 0.05, 0.86, 0.145)
+CARD = (0.06, 0.58, 0.94, 0.97)
+NAME_FIELD = card_region(0.08, 0.78, 0.84, 0.16)
+SWATCH = card_region(0.3, 0.54, 0.4, 0.16)
+START = card_region(0.2, 0.25, 0.6, 0.2)
+POLICY = card_region(0.28, 0.05, 0.44, 0.12)
+# Where the pawn stands: the camera looks at it from behind and above.
+PAWN = (0.42, 0.34, 0.58, 0.56)
+
+
+def leaderboard_row(i):
+    """Body of leaderboard row i (0 = top): the row rectangle's left 27 %, y from the top."""
+    top = 1 - (0.955 - 0.042 * i + 0.036)
+    left = 0.025
+    return (left + 0.95 * 0.01, top + 0.004, left + 0.95 * 0.26, top + 0.032)
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+class Display:
+    """A private Xvfb screen, portrait, with its frame buffer readable as a file."""
+
+    def __init__(self, xvfb, workdir):
+        self.fbdir = os.path.join(workdir, "fb")
+        os.makedirs(self.fbdir)
+        self.log = os.path.join(workdir, "xvfb.log")
+        read_end, write_end = os.pipe()
+        with open(self.log, "wb") as log:
+            self.proc = subprocess.Popen(
+                [xvfb, "-displayfd", str(write_end), "-screen", "0", "1080x1920x24", "-nolisten", "tcp",
+                 "-fbdir", self.fbdir, "-noreset"],
+                pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=log)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 20
+        with os.fdopen(read_end, "rb") as pipe:
+            while not number.endswith(b"\n") and time.monotonic() < deadline:
+                chunk = pipe.read(1)
+                if not chunk:
+                    break
+                number += chunk
+        if not number.strip().isdigit():
+            self.close()
+            with open(self.log, encoding="utf-8", errors="replace") as log:
+                err = log.read()[-2000:]
+            raise Failure(f"Xvfb did not start: {err.strip() or 'no display number'}")
+        self.name = ":" + number.decode().strip()
+
+    def screen(self):
+        return read_xwd(os.path.join(self.fbdir, "Xvfb_screen0"))
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+
+class Session:
+    def __init__(self, args):
+        self.args = args
+        self.workdir = tempfile.mkdtemp(prefix="hueland-window-")
+        self.display = Display(args.xvfb, self.workdir)
+        runtime = os.path.join(self.workdir, "run")
+        os.makedirs(runtime, mode=0o700)
+        self.env = dict(os.environ)
+        for key in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER"):
+            self.env.pop(key, None)
+        self.env.update({
+            "DISPLAY": self.display.name,
+            "SDL_VIDEODRIVER": "x11",  # never an off-screen fallback: the test is about X
+            "LIBGL_ALWAYS_SOFTWARE": "1",
+            "XDG_RUNTIME_DIR": runtime,
+            "XDG_DATA_HOME": os.path.join(self.workdir, "xdg-data"),
+        })
+        self.game = None
+
+    def path(self, name):
+        return os.path.join(self.workdir, name)
+
+    def run_game(self, *game_args, timeout=90, game=None):
+        """Runs the game to its end (with --frames), returns its standard error."""
+        try:
+            done = subprocess.run([game or self.args.game, *game_args], env=self.env,
+                                  capture_output=True, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"hueland {' '.join(game_args)} did not finish within {timeout} s")
+        err = done.stderr.decode(errors="replace")
+        check(done.returncode == 0, f"hueland {' '.join(game_args)} exited {done.returncode}:\n{err}")
+        return err
+
+    def start_game(self, *game_args):
+        # A file, not a pipe: a pipe nobody reads would stall the game once full.
+        self.game_log = open(self.path("game.log"), "w+b")
+        self.game = subprocess.Popen([self.args.game, *game_args], env=self.env,
+                                     stdout=subprocess.DEVNULL, stderr=self.game_log)
+        found = self.xdotool("search", "--sync", "--onlyvisible", "--name", "^Hueland$", timeout=30)
+        self.window = found.split()[0]
+        geometry = dict(line.split("=", 1) for line in
+                        self.xdotool("getwindowgeometry", "--shell", self.window).split())
+        self.x, self.y = int(geometry["X"]), int(geometry["Y"])
+        self.width, self.height = int(geometry["WIDTH"]), int(geometry["HEIGHT"])
+
+    def wait_game(self, timeout=20):
+        try:
+            rc = self.game.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"the game did not quit within {timeout} s")
+        self.game_log.seek(0)
+        err = self.game_log.read().decode(errors="replace")
+        self.game_log.close()
+        self.game = None
+        check(rc == 0, f"the game exited {rc}:\n{err}")
+        return err
+
+    def xdotool(self, *words, timeout=15):
+        try:
+            done = subprocess.run([self.args.xdotool, *words], env=self.env, capture_output=True,
+                                  timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"xdotool {' '.join(words)}: no answer within {timeout} s")
+        check(done.returncode == 0,
+              f"xdotool {' '.join(words)} failed: {done.stderr.decode(errors='replace').strip()}")
+        return done.stdout.decode()
+
+    def bind_key(self, *keysyms):
+        """Puts keysyms on an unused key of the X keyboard map."""
+        rc, out = tool_output(self.args.xmodmap, "-display", self.display.name, "-pke")
+        check(rc == 0, f"xmodmap -pke failed:\n{out}")
+        free = [line.split()[1] for line in out.splitlines()
+                if line.startswith("keycode") and line.rstrip().endswith("=")]
+        check(free, "no unused key in the keyboard map")
+        rc, out = tool_output(self.args.xmodmap, "-display", self.display.name, "-e",
+                              f"keycode {free[0]} = {' '.join(keysyms)}")
+        check(rc == 0, f"xmodmap could not bind {keysyms}:\n{out}")
+        time.sleep(0.3)
+
+    def point(self, fx, fy):
+        """Window position from shares of the window, y from the top, as xdotool wants it."""
+        return str(int(fx * self.width)), str(int(fy * self.height))
+
+    def shot(self, name=None):
+        """The game window as it is on the screen now; kept as name.png if named."""
+        picture = self.display.screen().crop(self.x, self.y, self.width, self.height)
+        if name:
+            picture.save_png(self.path(name + ".png"))
+        return picture
+
+    def wait_for(self, what, predicate, timeout=30):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            picture = self.shot()
+            if predicate(picture):
+                return picture
+            time.sleep(0.2)
+        picture.save_png(self.path("last-seen.png"))
+        raise Failure(f"gave up waiting for {what} after {timeout} s (last seen: {self.path('last-seen.png')})")
+
+    def close(self):
+        if self.game is not None and self.game.poll() is None:
+            self.game.send_signal(signal.SIGTERM)
+            try:
+                self.game.wait(10)
+            except subprocess.TimeoutExpired:
+                self.game.kill()
+                self.game.wait()
+            self.game_log.close()
+        self.display.close()
+        if os.environ.get("HUELAND_KEEP_WINDOW_TEST") is None:
+            shutil.rmtree(self.workdir, ignore_errors=True)
+        else:
+            print(f"pictures kept in {self.workdir}")
+
+
+# What a person sees -------------------------------------------------------------------------
+
+def classes(picture, region, step=1):
+    """Pixels of each pawn colour in a region."""
+    counts = [0] * len(PAWN_HUES)
+    for _, _, r, g, b in picture.pixels(region, step):
+        c = hue_class(r, g, b, PAWN_HUES)
+        if c is not None:
+            counts[c] += 1
+    return counts
+
+
+def dominant(picture, region):
+    counts = classes(picture, region)
+    best = max(range(len(counts)), key=counts.__getitem__)
+    x0, y0, x1, y1 = picture.box(*region)
+    return best, counts[best] / max(1, (x1 - x0) * (y1 - y0)), counts[best]
+
+
+def share(picture, region, test):
+    n = hits = 0
+    for _, _, r, g, b in picture.pixels(region):
+        n += 1
+        hits += test(r, g, b)
+    return hits / max(1, n)
+
+
+def white(r, g, b):
+    return min(r, g, b) > 200
+
+
+def dark(r, g, b):
+    return max(r, g, b) < 90
+
+
+def describe(counts):
+    return ", ".join(f"{COLOUR_NAMES[i]} {n}" for i, n in enumerate(counts) if n)
+
+
+def leaderboard_drawn(picture):
+    """Seven rows in seven pawn colours, each with its percentage written in white."""
+    seen = []
+    for i in range(7):
+        row = leaderboard_row(i)
+        colour, fill, _ = dominant(picture, row)
+        if fill < 0.4 or colour in seen:
+            return False, f"row {i + 1}: {COLOUR_NAMES[colour]} covers {fill:.0%} (rows so far {seen})"
+        if share(picture, row, white) < 0.02:
+            return False, f"row {i + 1} has no text on it"
+        seen.append(colour)
+    return True, ""
+
+
+# Cases ---------------------------------------------------------------------------------------
+
+def case_menu(s):
+    png = s.path("menu.png")
+    s.run_game("--frames", "60", "--screenshot", png, "--seed", "3", "--data-dir", s.path("data"))
+    p = read_png(png)
+    check((p.width, p.height) == (540, 960), f"the default window is 540 x 960, the picture is "
+                                             f"{p.width} x {p.height}")
+    check(p.edges(TITLE, 60) > 0.01, f"the title band holds no text (edges {p.edges(TITLE, 60):.3f})")
+    title_hue = [0]
+    for _, _, r, g, b in p.pixels(TITLE):
+        title_hue[0] += r > 200 and g > 160 and b < 140
+    check(title_hue[0] > 500, f"no title letters in the title colour ({title_hue[0]} pixels)")
+    check(share(p, CARD, dark) > 0.25, "the menu card is not drawn")
+    for name, region in (("name field", NAME_FIELD), ("Start", START), ("Privacy Policy", POLICY),
+                         ("Colour", SWATCH)):
+        text = share(p, region, white)
+        check(text > 0.005 and p.edges(region, 60) > 0.004,
+              f"the {name} control shows no text ({text:.1%} white pixels)")
+    pawn, _, pixels = dominant(p, PAWN)
+    check(pixels > 800, f"no pawn in the middle of the menu ({describe(classes(p, PAWN))})")
+    swatch, fill, _ = dominant(p, SWATCH)
+    check(fill > 0.4 and swatch == pawn,
+          f"the pawn is {COLOUR_NAMES[pawn]} but the colour control shows {COLOUR_NAMES[swatch]}")
+
+
+def case_match(s):
+    # Frames are not paced under Xvfb, so a number of frames says little about game time
+    # (which is wall time): watch the live screen for a few seconds of play instead.
+    s.start_game("--autostart", "--seed", "7", "--data-dir", s.path("data"))
+    s.wait_for("the match to start", lambda p: leaderboard_drawn(p)[0])
+    time.sleep(3)
+    p = s.shot("match")
+    ok, why = leaderboard_drawn(p)
+    check(ok, f"leaderboard not drawn: {why}")
+    # The ground below the leaderboard, and beside it.
+    counts = [a + b for a, b in zip(classes(p, (0.0, 0.33, 1.0, 1.0)),
+                                    classes(p, (0.33, 0.0, 1.0, 0.33)))]
+    present = [i for i, n in enumerate(counts) if n >= 300]
+    check(len(present) >= 3, f"fewer than three pawn colours on the ground ({describe(counts)})")
+    s.game.send_signal(signal.SIGTERM)
+    s.wait_game()
+
+
+def drag_once(s, direction, seed, attempt):
+    """One match with one drag; None if a pickup splash hid the trail, else (ok, what was seen)."""
+    s.start_game("--autostart", "--seed", str(seed), "--data-dir", s.path(f"data-{attempt}"))
+    before = s.wait_for("the match to start", lambda p: leaderboard_drawn(p)[0])
+    player, _, pixels = dominant(before, PAWN)
+    check(pixels > 500, f"no pawn in the middle of the view ({describe(classes(before, PAWN))})")
+    s.xdotool("mousemove", "--window", s.window, *s.point(0.5, 0.7))
+    s.xdotool("mousedown", "1")
+    dx, dy = {"right": (0.25, 0.0), "up": (0.0, -0.2)}[direction]
+    for k in range(1, 11):
+        s.xdotool("mousemove", "--window", s.window, *s.point(0.5 + dx * k / 10, 0.7 + dy * k / 10))
+        time.sleep(0.03)
+    time.sleep(1.5)
+    s.xdotool("mouseup", "1")
+    time.sleep(0.3)
+    after = s.shot(f"after-drag-{attempt}")
+    s.game.send_signal(signal.SIGTERM)
+    s.wait_game()
+    # A pickup taken on the way paints a wide disc round the pawn, which hides the trail.
+    above = classes(after, (0.1, 0.40, 0.4, 0.47))[player] + classes(after, (0.6, 0.40, 0.9, 0.47))[player]
+    if above > 3000:
+        return None
+    # The camera follows the pawn, so the paint it left behind lies opposite the drag.
+    left = classes(after, (0.0, 0.38, 0.40, 0.62))[player]
+    right = classes(after, (0.60, 0.38, 1.0, 0.62))[player]
+    below = classes(after, (0.40, 0.62, 0.60, 1.0))[player]
+    found = f"{COLOUR_NAMES[player]} paint: {left} left, {right} right, {below} below the pawn"
+    if direction == "right":
+        return left > 1500 and left > 4 * right and left > 2 * below, \
+            f"after a drag to the right the trail should lie left of the pawn ({found})"
+    return below > 1500 and below > 4 * max(left, right), \
+        f"after an upward drag the trail should lie below the pawn ({found})"
+
+
+def case_drag(s, direction):
+    # The clock is real, so pawns and pickups are never quite where they were the last time,
+    # and now and then the pawn takes a pickup on the way; that run shows nothing either way
+    # and is played again. Seed 11 starts the player well inside the ground, with room to
+    # drive right and forward.
+    for attempt in range(3):
+        outcome = drag_once(s, direction, 11, attempt)
+        if outcome is not None:
+            check(*outcome)
+            return
+    raise Failure("every run took a pickup on the way; no trail to judge")
+
+
+def case_name(s):
+    data = s.path("data")
+    typed = "Zoë"
+    s.start_game("--seed", "5", "--data-dir", data)
+    menu = s.wait_for("the main menu", lambda p: share(p, START, white) > 0.005)
+    s.xdotool("mousemove", "--window", s.window, *s.point(0.5, (NAME_FIELD[1] + NAME_FIELD[3]) / 2))
+    s.xdotool("click", "1")
+    time.sleep(0.3)
+    s.xdotool("key", "--delay", "20", *(["End"] + ["BackSpace"] * 24))
+    # xdotool types a letter missing from the keyboard map by binding it for one key press,
+    # and the game may read that press after the binding is gone; so bind it for good first.
+    s.bind_key("ediaeresis", "Ediaeresis")
+    s.xdotool("type", "--delay", "80", typed)
+    s.xdotool("key", "Return")
+    time.sleep(0.5)
+    field = s.shot("typed")
+    x0, y0, x1, y1 = field.box(*NAME_FIELD)
+    changed = field.crop(x0, y0, x1 - x0, y1 - y0).text_overlap(menu.crop(x0, y0, x1 - x0, y1 - y0))
+    check(changed < 0.6, f"typing did not change what the name field shows ({changed:.0%} the same)")
+    s.xdotool("key", "Escape")
+    s.wait_game()
+    store = os.path.join(data, "store.json")
+    check(os.path.exists(store), f"quitting did not write {store}")
+    with open(store, encoding="utf-8") as f:
+        stored = json.load(f).get("playerName")
+    check(stored == typed, f"the store holds the name {stored!r}, not {typed!r}")
+
+    png = s.path("restart.png")
+    s.run_game("--frames", "30", "--screenshot", png, "--seed", "5", "--data-dir", data)
+    again = read_png(png)
+    check((again.width, again.height) == (field.width, field.height), "the window changed size")
+    same = again.crop(x0, y0, x1 - x0, y1 - y0).text_overlap(field.crop(x0, y0, x1 - x0, y1 - y0))
+    check(same > 0.9, f"after a restart the name field does not show the typed name "
+                      f"(its text {same:.0%} as before)")
+    with open(store, encoding="utf-8") as f:
+        check(json.load(f).get("playerName") == typed, "the restart lost the stored name")
+
+
+INSTALLED = [
+    "bin/hueland",
+    "share/hueland/settings.json",
+    "share/applications/hueland.desktop",
+    "share/metainfo/example.hueland.Hueland.metainfo.xml",
+    "share/man/man6/hueland.6",
+    "share/doc/hueland/LICENSE",
+    "share/icons/hicolor/scalable/apps/hueland.svg",
+] + [f"share/icons/hicolor/{n}x{n}/apps/hueland.png" for n in (16, 24, 32, 48, 64, 128, 256)]
+
+
+def tool_output(*command):
+    if shutil.which(command[0]) is None:
+        raise Failure(f"{command[0]} not found (bash scripts/install-deps.sh installs it)")
+    done = subprocess.run(command, capture_output=True, timeout=60)
+    return done.returncode, (done.stdout + done.stderr).decode(errors="replace")
+
+
+def case_install(s):
+    check(s.args.build_dir, "the install case needs --build-dir")
+    prefix = s.path("prefix")
+    rc, out = tool_output(s.args.cmake, "--install", s.args.build_dir, "--prefix", prefix)
+    check(rc == 0, f"cmake --install failed:\n{out}")
+    missing = [f for f in INSTALLED if not os.path.isfile(os.path.join(prefix, f))]
+    check(not missing, f"not installed: {', '.join(missing)}")
+    for f in INSTALLED:
+        if f.endswith(".png"):
+            size = int(f.split("/")[3].split("x")[0])
+            icon = read_png(os.path.join(prefix, f))
+            check((icon.width, icon.height) == (size, size), f"{f} is {icon.width} x {icon.height}")
+    rc, out = tool_output("desktop-file-validate", os.path.join(prefix, INSTALLED[2]))
+    check(rc == 0 and not out.strip(), f"the .desktop file is not valid:\n{out}")
+    rc, out = tool_output("appstreamcli", "validate", "--no-net", "--pedantic",
+                          os.path.join(prefix, INSTALLED[3]))
+    check(rc == 0, f"the metainfo is not valid:\n{out}")
+    if shutil.which("groff"):
+        rc, out = tool_output("groff", "-man", "-ww", "-z", "-K", "utf8", os.path.join(prefix, INSTALLED[4]))
+        check(rc == 0 and not out.strip(), f"the man page has faults:\n{out}")
+    # The installed game finds its settings beside the install, not in the build tree.
+    png = s.path("installed.png")
+    err = s.run_game("--frames", "5", "--screenshot", png, "--data-dir", s.path("data"),
+                     game=os.path.join(prefix, "bin/hueland"))
+    check("settings:" not in err, f"the installed game did not read its settings:\n{err}")
+    check(read_png(png).width == 540, "the installed game drew no window")
+
+
+CASES = {
+    "menu": case_menu,
+    "match": case_match,
+    "drag-right": lambda s: case_drag(s, "right"),
+    "drag-up": lambda s: case_drag(s, "up"),
+    "name": case_name,
+    "install": case_install,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--game", required=True)
+    parser.add_argument("--xvfb", default="Xvfb")
+    parser.add_argument("--xdotool", default="xdotool")
+    parser.add_argument("--xmodmap", default="xmodmap")
+    parser.add_argument("--build-dir")
+    parser.add_argument("--cmake", default="cmake")
+    parser.add_argument("case", choices=sorted(CASES))
+    args = parser.parse_args()
+    for tool in (args.xvfb, args.xdotool, args.xmodmap):
+        if shutil.which(tool) is None:
+            print(f"window test: {tool} not found (bash scripts/install-deps.sh installs it)",
+                  file=sys.stderr)
+            return 1
+    started = time.monotonic()
+    try:
+        session = Session(args)
+    except Failure as failure:
+        print(f"window test {args.case}: FAILED: {failure}", file=sys.stderr)
+        return 1
+    try:
+        CASES[args.case](session)
+    except Failure as failure:
+        print(f"window test {args.case}: FAILED: {failure}", file=sys.stderr)
+        return 1
+    finally:
+        session.close()
+    print(f"window test {args.case}: passed in {time.monotonic() - started:.1f} s")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
