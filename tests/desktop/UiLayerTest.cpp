@@ -15,6 +15,15 @@
 #include "screens/UIController.h"
 #include "support/MatchFixture.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+// Mesa's software renderer keeps allocations for the life of the process from code it
+// compiled at run time, which the leak checker cannot name; GL calls run with it looking away.
+#define HL_GL_LEAKS_IGNORED __lsan::ScopedDisabler glLeaksIgnored
+#else
+#define HL_GL_LEAKS_IGNORED
+#endif
+
 namespace hl {
 namespace {
 
@@ -23,8 +32,12 @@ constexpr int kW = 270, kH = 480;
 class UiLayerTest : public testing::Test {
 protected:
     void SetUp() override {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no offscreen video: " << SDL_GetError();
+        HL_GL_LEAKS_IGNORED;
+        static const bool video = [] {
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+            return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        }();
+        if (!video) GTEST_SKIP() << "no offscreen video: " << SDL_GetError();
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -38,12 +51,13 @@ protected:
         view_.windowHeight = view_.drawableHeight = kH;
     }
     void TearDown() override {
+        HL_GL_LEAKS_IGNORED;
         ui_.reset();
         if (context_) SDL_GL_DeleteContext(context_);
         if (window_) SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     void frame() {
+        HL_GL_LEAKS_IGNORED;
         glViewport(0, 0, kW, kH);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
