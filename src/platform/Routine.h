@@ -9,9 +9,10 @@
 // A routine is created suspended; Component::startRoutine runs it at once, inside the call,
 // up to its first co_await. Only the three waits below may be awaited. Pass what a routine
 // needs as parameters by value: a coroutine lambda's captures dangle once the lambda is gone.
-#include <coroutine>
 #include <exception>
 #include <utility>
+
+#include "platform/CoroutineCompat.h"
 
 namespace hl {
 
@@ -33,27 +34,27 @@ public:
         float seconds = 0.0f;
 
         Routine get_return_object() { return Routine{Handle::from_promise(*this)}; }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         // Game logic reports no errors by exception; one escaping a routine is a bug.
         void unhandled_exception() noexcept { std::terminate(); }
 
-        std::suspend_always await_transform(WaitForSeconds w) noexcept {
+        coro::suspend_always await_transform(WaitForSeconds w) noexcept {
             wait = WaitKind::Seconds;
             seconds = w.seconds;
             return {};
         }
-        std::suspend_always await_transform(WaitForNextFrame) noexcept {
+        coro::suspend_always await_transform(WaitForNextFrame) noexcept {
             wait = WaitKind::NextFrame;
             return {};
         }
-        std::suspend_always await_transform(WaitForEndOfFrame) noexcept {
+        coro::suspend_always await_transform(WaitForEndOfFrame) noexcept {
             wait = WaitKind::EndOfFrame;
             return {};
         }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine(Routine&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
     Routine& operator=(Routine&& other) noexcept {

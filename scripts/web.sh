@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds the browser version into build/web/ (index.html, hueland.js, hueland.wasm,
+# settings.json) with Debian's emscripten, then serves it on this machine.
+#
+#   bash scripts/web.sh            build, then serve on http://localhost:8080/ (PORT=... to change)
+#   bash scripts/web.sh --build    build only
+#   HOST=0.0.0.0 bash scripts/web.sh   serve to phones on the same network too
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+build_only=false
+for arg in "$@"; do
+  case "$arg" in
+    --build) build_only=true ;;
+    -h|--help) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "web.sh: unknown option '$arg' (try --help)" >&2; exit 2 ;;
+  esac
+done
+
+if ! command -v emcmake >/dev/null 2>&1; then
+  echo "web.sh: emscripten is missing; run: bash scripts/install-deps.sh --web" >&2
+  exit 1
+fi
+# Debian's emscripten finds its JavaScript optimiser's parser among the system's node modules.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+# Its cache lives in /usr/share; a user without write access there builds with a copy of its own.
+if [[ ! -w /usr/share/emscripten/cache ]]; then
+  export EM_CACHE=${EM_CACHE:-$HOME/.cache/hueland-emscripten}
+fi
+
+out=build/web
+emcmake cmake -S web -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$out" -j "${JOBS:-$(nproc)}"
+echo "web.sh: built $out/index.html"
+$build_only && exit 0
+
+host=${HOST:-127.0.0.1}
+port=${PORT:-8080}
+echo "web.sh: serving $out on http://localhost:${port}/ (Ctrl-C stops)"
+if [[ $host != 127.0.0.1 ]]; then
+  echo "web.sh: on a phone on the same network open http://<this computer's address>:${port}/"
+fi
+cd "$out"
+exec python3 -m http.server "$port" --bind "$host"

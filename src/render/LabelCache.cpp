@@ -1,0 +1,80 @@
+#include "render/LabelCache.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hl {
+
+LabelCache::~LabelCache() {
+    for (auto& [key, entry] : entries_)
+        if (entry.label.texture) glDeleteTextures(1, &entry.label.texture);
+}
+
+const Label* LabelCache::get(const void* owner, int slot, std::string_view text, int pixelSize, int fitWidth) {
+    if (text.empty() || pixelSize <= 0) return nullptr;
+    auto [it, inserted] = entries_.try_emplace(Key{owner, slot});
+    Entry& entry = it->second;
+    entry.lastUsed = frame_;
+    if (inserted || entry.text != text || entry.requestedSize != pixelSize || entry.fitWidth != fitWidth) {
+        entry.text.assign(text);
+        entry.requestedSize = pixelSize;
+        entry.fitWidth = fitWidth;
+        rebuild(entry);
+    }
+    return entry.label.texture ? &entry.label : nullptr;
+}
+
+void LabelCache::rebuild(Entry& entry) {
+    int size = entry.requestedSize;
+    int w = 0, h = 0;
+    if (entry.fitWidth > 0 && text_.measure(entry.text, size, w, h) && w > entry.fitWidth) {
+        // Width grows about linearly with size; one guess and a short walk down finds the fit.
+        const int smallest = std::max(TextRasterizer::kMinPixelSize,
+                                      static_cast<int>(std::ceil(static_cast<float>(size) * kMinShrink)));
+        size = std::max(smallest, static_cast<int>(static_cast<float>(size) * static_cast<float>(entry.fitWidth) /
+                                                   static_cast<float>(w)));
+        for (int tries = 0; tries < 4 && size > smallest && text_.measure(entry.text, size, w, h) && w > entry.fitWidth;
+             ++tries)
+            --size;
+    }
+    entry.label.pixelSize = size;
+    if (!text_.rasterize(entry.text, size, bitmap_)) {
+        entry.label.width = entry.label.height = 0;
+        if (entry.label.texture) glDeleteTextures(1, &entry.label.texture);
+        entry.label.texture = 0;
+        return;
+    }
+    GLint previousTexture = 0, previousAlignment = 4;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &previousAlignment);
+    if (!entry.label.texture) glGenTextures(1, &entry.label.texture);
+    glBindTexture(GL_TEXTURE_2D, entry.label.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, bitmap_.width, bitmap_.height, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 bitmap_.coverage.data());
+    // Mipmaps keep world labels smooth when the camera shrinks them; UI labels draw 1:1.
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
+    entry.label.width = bitmap_.width;
+    entry.label.height = bitmap_.height;
+}
+
+void LabelCache::endFrame() {
+    ++frame_;
+    if (frame_ % 60 != 0) return;
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (frame_ - it->second.lastUsed > kKeepFrames) {
+            if (it->second.label.texture) glDeleteTextures(1, &it->second.label.texture);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace hl

@@ -1,0 +1,59 @@
+#include "web/LocalStorageStore.h"
+
+#include <nlohmann/json.hpp>
+
+#include "web/WebBridge.h"
+
+namespace hl {
+
+LocalStorageStore::LocalStorageStore(Log& log, std::string entry) : log_(log), entry_(std::move(entry)) {
+    char* raw = hlweb_storage_get(entry_.c_str());
+    if (!hasWebString(raw)) return;  // first visit, or no storage at all
+    const std::string text = takeWebString(raw);
+    // A NUL would end the parser's input early and pass what came before as whole.
+    const auto doc = text.find('\0') == std::string::npos ? nlohmann::json::parse(text, nullptr, false)
+                                                          : nlohmann::json(nlohmann::json::value_t::discarded);
+    if (doc.is_discarded() || !doc.is_object()) {
+        log_.line("store: the saved data in local storage is not readable; starting empty");
+        unreadable_ = text;
+        return;
+    }
+    std::size_t skipped = 0;
+    for (const auto& [key, value] : doc.items()) {
+        if (value.is_string())
+            values_[key] = value.get<std::string>();
+        else
+            ++skipped;
+    }
+    if (skipped) log_.line("store: skipped " + std::to_string(skipped) + " saved value(s) that are not text");
+}
+
+bool LocalStorageStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+std::string LocalStorageStore::getString(std::string_view key, std::string_view fallback) const {
+    const auto it = values_.find(key);
+    return it != values_.end() ? it->second : std::string(fallback);
+}
+
+void LocalStorageStore::setString(std::string_view key, std::string_view value) {
+    values_.insert_or_assign(std::string(key), std::string(value));
+}
+
+void LocalStorageStore::save() {
+    if (!unreadable_.empty()) {
+        const std::string aside = entry_ + ".unreadable";
+        if (hlweb_storage_set(aside.c_str(), unreadable_.c_str())) unreadable_.clear();
+    }
+    nlohmann::json doc = nlohmann::json::object();
+    for (const auto& [key, value] : values_) doc[key] = value;
+    // Bad UTF-8 in a value becomes U+FFFD rather than failing the whole save.
+    const std::string text = doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (hlweb_storage_set(entry_.c_str(), text.c_str())) {
+        saveFailing_ = false;
+        return;
+    }
+    if (!saveFailing_) log_.line("store: the browser refused to save to local storage; values kept for this visit");
+    saveFailing_ = true;
+}
+
+}  // namespace hl

@@ -1,0 +1,37 @@
+#pragma once
+// The browser's KeyValueStore: every value in one JSON object under one local-storage entry
+// ("hueland.store"), read once in the constructor and written whole by save().
+//
+// Local storage can be missing (some private modes), full or hold something that is not what
+// we write: a bad entry gives one log line and an empty store, and is copied to
+// "hueland.store.unreadable" before the next save replaces it, so nothing the player had is
+// lost for good. A save the browser refuses logs one line (once per run of failures) and keeps
+// the values in memory. Not thread-safe; lives on the main loop.
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/KeyValueStore.h"
+#include "platform/Log.h"
+
+namespace hl {
+
+class LocalStorageStore : public KeyValueStore {
+public:
+    // `log` is borrowed and must outlive the store.
+    explicit LocalStorageStore(Log& log, std::string entry = "hueland.store");
+
+    bool hasKey(std::string_view key) const override;
+    std::string getString(std::string_view key, std::string_view fallback = {}) const override;
+    void setString(std::string_view key, std::string_view value) override;
+    void save() override;
+
+private:
+    Log& log_;
+    std::string entry_;
+    std::map<std::string, std::string, std::less<>> values_;
+    std::string unreadable_;  // the entry as found, when it could not be read
+    bool saveFailing_ = false;
+};
+
+}  // namespace hl

@@ -1,0 +1,29 @@
+#pragma once
+// Where the browser's reminders appear: the page's Notification API, once the player has
+// allowed it. Permission is asked for on the player's first press (browsers answer only inside
+// a gesture). Without it (not asked yet, refused, or no such API) nothing is shown and the
+// scheduler keeps the reminder listed as shown-nowhere; one log line says why.
+#include <string>
+#include <vector>
+
+#include "desktop/NotificationDisplay.h"
+
+namespace hl {
+
+class WebNotificationDisplay : public NotificationDisplay {
+public:
+    void show(std::uint64_t token, const std::string& title, const std::string& body, const std::string& icon) override;
+    // Browser notifications close themselves; nothing to do.
+    void close(std::uint32_t serviceId) override;
+    void drain(std::vector<Report>& out) override;
+    // Call from inside a player's gesture (a press): asks once for permission.
+    void requestPermission();
+
+private:
+    std::vector<Report> reports_;
+    std::uint32_t nextId_ = 1;
+    bool refusalLogged_ = false;
+    bool asked_ = false;
+};
+
+}  // namespace hl

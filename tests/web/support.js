@@ -1,0 +1,138 @@
+// Shared pieces of the browser tests: a loopback server for build/web with routes a test can
+// replace (a broken settings file, a remote-values server that never answers), and Debian's
+// Chromium started headless, WebGL 2 on SwiftShader, as a phone held upright.
+import { spawnSync } from 'node:child_process';
+import { createServer } from 'node:http';
+import { existsSync, mkdtempSync, readFileSync, rmSync, mkdirSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { extname, join, normalize, resolve, sep } from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+export const root = resolve(import.meta.dirname, '../..');
+export const webDir = process.env.HUELAND_WEB_DIR || join(root, 'build', 'web');
+export const artifacts = join(import.meta.dirname, 'artifacts');
+
+const types = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript',
+  '.wasm': 'application/wasm',
+  '.json': 'application/json',
+};
+
+// Serves `webDir` on 127.0.0.1 at a free port. `routes` maps a path to a handler (req, res).
+// Requests that never get an answer are ended when the server closes.
+export async function serve(routes = {}) {
+  const sockets = new Set();
+  const server = createServer((req, res) => {
+    const path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    if (routes[path]) return routes[path](req, res);
+    const file = normalize(join(webDir, path === '/' ? 'index.html' : path));
+    if (!file.startsWith(webDir + sep) || !existsSync(file)) {
+      res.writeHead(404).end('not found');
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
+    res.end(readFileSync(file));
+  });
+  server.on('connection', (s) => {
+    sockets.add(s);
+    s.on('close', () => sockets.delete(s));
+  });
+  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+  const base = `http://127.0.0.1:${server.address().port}`;
+  return {
+    base,
+    close: () =>
+      new Promise((ok) => {
+        for (const s of sockets) s.destroy();
+        server.close(ok);
+      }),
+  };
+}
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    const found = spawnSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' });
+    if (found.status === 0 && found.stdout.trim()) return found.stdout.trim();
+  }
+  throw new Error('no Chromium on PATH (set CHROMIUM to its path)');
+}
+
+// A headless Chromium of its own, with an empty profile that is removed on close.
+export async function launch() {
+  const profile = mkdtempSync(join(tmpdir(), 'hueland-chromium-'));
+  const args = [
+    '--headless=new',
+    '--use-angle=swiftshader',
+    '--enable-unsafe-swiftshader',
+    '--ignore-gpu-blocklist',
+    '--disable-quic',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    '--disable-background-timer-throttling',
+    '--disable-renderer-backgrounding',
+    '--disable-backgrounding-occluded-windows',
+    `--user-data-dir=${profile}`,
+  ];
+  // Chromium's sandbox cannot start as root; players are never root, so only then.
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({
+    executablePath: findChromium(),
+    headless: true,
+    args,
+    ignoreDefaultArgs: ['--headless'],
+    userDataDir: profile,
+    protocolTimeout: 120000,
+  });
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close();
+    rmSync(profile, { recursive: true, force: true });
+  };
+  return browser;
+}
+
+// A page the size of a phone held upright, with touch and a pixel ratio of 2.
+export async function phonePage(browser) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+  page.logs = [];
+  page.on('console', (m) => page.logs.push(m.text()));
+  page.on('pageerror', (e) => page.logs.push(`page error: ${e.message}`));
+  return page;
+}
+
+// Waits until the game has run `count` more frames than it had.
+export async function waitFrames(page, count, timeout = 60000) {
+  const start = await page.evaluate(() => (window.hueland ? window.hueland.frames : 0));
+  await page.waitForFunction((n) => window.hueland && window.hueland.frames >= n, { timeout, polling: 50 }, start + count);
+}
+
+export async function open(page, url) {
+  await page.goto(url, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.hueland && window.hueland.frames > 2, { timeout: 60000, polling: 50 });
+}
+
+// The screenshot as RGBA pixels, decoded in the page itself (no image library needed here).
+export async function screenshotPixels(page, name) {
+  const png = await page.screenshot({ type: 'png' });
+  if (name) {
+    mkdirSync(artifacts, { recursive: true });
+    writeFileSync(join(artifacts, `${name}.png`), png);
+  }
+  const data = await page.evaluate(async (b64) => {
+    const blob = await (await fetch(`data:image/png;base64,${b64}`)).blob();
+    const bitmap = await createImageBitmap(blob);
+    const c = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const ctx = c.getContext('2d');
+    ctx.drawImage(bitmap, 0, 0);
+    const pixels = ctx.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    let s = '';
+    for (let i = 0; i < pixels.length; i += 0x8000) s += String.fromCharCode.apply(null, pixels.subarray(i, i + 0x8000));
+    return { width: bitmap.width, height: bitmap.height, rgba: btoa(s) };
+  }, Buffer.from(png).toString('base64'));
+  return { width: data.width, height: data.height, rgba: Buffer.from(data.rgba, 'base64') };
+}

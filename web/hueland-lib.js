@@ -1,0 +1,339 @@
+// The page's side of the browser backend: text through the canvas 2D API, local storage,
+// fetch, new tabs, notifications and the name field's <input>. Every call returns at once;
+// results that take time (fetch, permission) are picked up by the game's polls on its frame.
+// Strings handed back to the game are malloc'd UTF-8 that the caller frees.
+
+mergeInto(LibraryManager.library, {
+  $HL: {
+    textCanvas: null,
+    textContext: null,
+    fetches: {},
+    nextFetch: 1,
+    edit: null,
+    editValue: null,
+    editChanged: false,
+    editEnded: false,
+    string: function (text) {
+      if (text === null || text === undefined) return 0;
+      var size = lengthBytesUTF8(text) + 1;
+      var ptr = _malloc(size);
+      if (ptr) stringToUTF8(text, ptr, size);
+      return ptr;
+    },
+    context: function () {
+      if (!HL.textContext) {
+        HL.textCanvas = document.createElement('canvas');
+        HL.textCanvas.width = 64;
+        HL.textCanvas.height = 64;
+        HL.textContext = HL.textCanvas.getContext('2d', { willReadFrequently: true });
+      }
+      return HL.textContext;
+    },
+    font: function (px) {
+      return px + 'px "DejaVu Sans", system-ui, -apple-system, "Segoe UI", Roboto, sans-serif';
+    },
+    // Rows of one line: the font's ascent and descent, so every label of a size is as tall.
+    metrics: function (ctx, text, px) {
+      ctx.font = HL.font(px);
+      var m = ctx.measureText(text);
+      var ascent = m.fontBoundingBoxAscent !== undefined ? m.fontBoundingBoxAscent : px * 0.93;
+      var descent = m.fontBoundingBoxDescent !== undefined ? m.fontBoundingBoxDescent : px * 0.24;
+      return {
+        width: Math.max(1, Math.ceil(m.width)),
+        ascent: Math.ceil(ascent),
+        height: Math.max(1, Math.ceil(ascent) + Math.ceil(descent)),
+      };
+    },
+  },
+
+  hlweb_text_measure__deps: ['$HL'],
+  hlweb_text_measure: function (textPtr, px, widthPtr, heightPtr) {
+    var text = UTF8ToString(textPtr);
+    if (!text) return 0;
+    var m = HL.metrics(HL.context(), text, px);
+    HEAP32[widthPtr >> 2] = m.width;
+    HEAP32[heightPtr >> 2] = m.height;
+    return 1;
+  },
+
+  hlweb_text_line_height__deps: ['$HL'],
+  hlweb_text_line_height: function (px) {
+    return HL.metrics(HL.context(), 'Hg', px).height;
+  },
+
+  // Draws white text and copies its alpha into `out` (width × height bytes, rows top down).
+  // Returns 0 with the size set when `capacity` is too small, so the caller can grow and retry.
+  hlweb_text_rasterize__deps: ['$HL'],
+  hlweb_text_rasterize: function (textPtr, px, out, capacity, widthPtr, heightPtr) {
+    var text = UTF8ToString(textPtr);
+    if (!text) return 0;
+    var ctx = HL.context();
+    var m = HL.metrics(ctx, text, px);
+    HEAP32[widthPtr >> 2] = m.width;
+    HEAP32[heightPtr >> 2] = m.height;
+    if (m.width * m.height > capacity) return 0;
+    var canvas = HL.textCanvas;
+    if (canvas.width < m.width || canvas.height < m.height) {
+      canvas.width = Math.max(canvas.width, m.width);
+      canvas.height = Math.max(canvas.height, m.height);
+    }
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.clearRect(0, 0, m.width, m.height);
+    ctx.font = HL.font(px);
+    ctx.fillStyle = '#fff';
+    ctx.textBaseline = 'alphabetic';
+    ctx.textAlign = 'left';
+    ctx.direction = 'inherit';
+    ctx.fillText(text, 0, m.ascent);
+    var pixels = ctx.getImageData(0, 0, m.width, m.height).data;
+    var n = m.width * m.height;
+    for (var i = 0; i < n; ++i) HEAPU8[out + i] = pixels[i * 4 + 3];
+    return 1;
+  },
+
+  // Local storage can be missing or refuse (private modes, quota): null / 0 then.
+  hlweb_storage_get__deps: ['$HL'],
+  hlweb_storage_get: function (keyPtr) {
+    try {
+      return HL.string(window.localStorage.getItem(UTF8ToString(keyPtr)));
+    } catch (e) {
+      return 0;
+    }
+  },
+
+  hlweb_storage_set: function (keyPtr, valuePtr) {
+    try {
+      window.localStorage.setItem(UTF8ToString(keyPtr), UTF8ToString(valuePtr));
+      return 1;
+    } catch (e) {
+      return 0;
+    }
+  },
+
+  // Starts a GET; poll with hlweb_fetch_state. The timeout aborts a server that never answers.
+  hlweb_fetch_start__deps: ['$HL'],
+  hlweb_fetch_start: function (urlPtr, timeoutMs, maxBytes) {
+    var id = HL.nextFetch++;
+    var entry = { state: 0, status: 0, body: null, error: '' };
+    HL.fetches[id] = entry;
+    var controller = typeof AbortController !== 'undefined' ? new AbortController() : null;
+    var timer = setTimeout(function () {
+      if (controller) controller.abort();
+      if (entry.state === 0) {
+        entry.state = -1;
+        entry.error = 'no answer within ' + Math.round(timeoutMs / 1000) + ' s';
+      }
+    }, timeoutMs);
+    try {
+      fetch(UTF8ToString(urlPtr), {
+        cache: 'no-store',
+        credentials: 'omit',
+        redirect: 'follow',
+        signal: controller ? controller.signal : undefined,
+      })
+        .then(function (response) {
+          entry.status = response.status;
+          var length = Number(response.headers.get('Content-Length') || 0);
+          if (length > maxBytes) throw new Error('answer larger than ' + maxBytes + ' bytes');
+          return response.text();
+        })
+        .then(function (text) {
+          clearTimeout(timer);
+          if (entry.state !== 0) return;
+          if (lengthBytesUTF8(text) > maxBytes) {
+            entry.state = -1;
+            entry.error = 'answer larger than ' + maxBytes + ' bytes';
+            return;
+          }
+          entry.body = text;
+          entry.state = 1;
+        })
+        .catch(function (e) {
+          clearTimeout(timer);
+          if (entry.state !== 0) return;
+          entry.state = -1;
+          entry.error = (e && e.message) || 'request failed';
+        });
+    } catch (e) {
+      clearTimeout(timer);
+      entry.state = -1;
+      entry.error = (e && e.message) || 'request refused';
+    }
+    return id;
+  },
+
+  // 0 while waiting, 1 answered (status set), -1 failed.
+  hlweb_fetch_state__deps: ['$HL'],
+  hlweb_fetch_state: function (id, statusPtr) {
+    var entry = HL.fetches[id];
+    if (!entry) return -1;
+    HEAP32[statusPtr >> 2] = entry.status;
+    return entry.state;
+  },
+
+  // The body (state 1) or the reason (state -1); forgets the request.
+  hlweb_fetch_take__deps: ['$HL'],
+  hlweb_fetch_take: function (id) {
+    var entry = HL.fetches[id];
+    if (!entry) return 0;
+    delete HL.fetches[id];
+    return HL.string(entry.state === 1 ? entry.body : entry.error);
+  },
+
+  hlweb_fetch_cancel__deps: ['$HL'],
+  hlweb_fetch_cancel: function (id) {
+    delete HL.fetches[id];
+  },
+
+  // A new tab that cannot reach back into the game's page.
+  hlweb_open_tab: function (urlPtr) {
+    var url = UTF8ToString(urlPtr);
+    var opened = window.open(url, '_blank', 'noopener,noreferrer');
+    if (opened) opened.opener = null;
+    return 1;
+  },
+
+  // 1 granted, 0 not asked yet, -1 denied, -2 no Notification API.
+  hlweb_notification_permission: function () {
+    if (typeof Notification === 'undefined') return -2;
+    if (Notification.permission === 'granted') return 1;
+    if (Notification.permission === 'denied') return -1;
+    return 0;
+  },
+
+  // Browsers answer a permission request only inside a user gesture; call it from one.
+  hlweb_notification_request: function () {
+    if (typeof Notification === 'undefined' || Notification.permission !== 'default') return;
+    try {
+      var asked = Notification.requestPermission();
+      if (asked && asked.catch) asked.catch(function () {});
+    } catch (e) {}
+  },
+
+  hlweb_notification_show: function (titlePtr, bodyPtr, iconPtr) {
+    if (typeof Notification === 'undefined' || Notification.permission !== 'granted') return 0;
+    try {
+      var options = { body: UTF8ToString(bodyPtr) };
+      var icon = UTF8ToString(iconPtr);
+      if (icon) options.icon = icon;
+      new Notification(UTF8ToString(titlePtr), options);
+      return 1;
+    } catch (e) {
+      return 0;
+    }
+  },
+
+  // The page's query string has this flag (?autostart, ?name=...).
+  hlweb_query_value__deps: ['$HL'],
+  hlweb_query_value: function (namePtr) {
+    try {
+      var value = new URLSearchParams(window.location.search).get(UTF8ToString(namePtr));
+      return HL.string(value);
+    } catch (e) {
+      return 0;
+    }
+  },
+
+  // The settings the page fetched before starting the game, as JSON text (or null).
+  hlweb_settings_text__deps: ['$HL'],
+  hlweb_settings_text: function () {
+    return HL.string(Module['huelandSettings'] || null);
+  },
+
+  // The name field's editor: a real <input> laid over the field, so phone keyboards and
+  // input methods work. Coordinates are CSS pixels from the canvas's top-left corner.
+  hlweb_edit_begin__deps: ['$HL'],
+  hlweb_edit_begin: function (x, y, w, h, fontPx, textPtr, maxLength) {
+    var input = HL.edit;
+    if (!input) {
+      input = document.createElement('input');
+      input.type = 'text';
+      input.id = 'hueland-name';
+      input.autocomplete = 'off';
+      input.setAttribute('autocapitalize', 'words');
+      input.spellcheck = false;
+      input.setAttribute('aria-label', 'Name');
+      input.style.cssText =
+        'position:fixed;box-sizing:border-box;margin:0;padding:0 0.4em;border:none;outline:none;' +
+        'background:rgba(20,24,34,0.92);color:#fff;text-align:center;border-radius:0.5em;z-index:2;';
+      input.addEventListener('input', function () {
+        HL.editValue = input.value;
+        HL.editChanged = true;
+      });
+      input.addEventListener('keydown', function (e) {
+        if (e.key === 'Enter' || e.key === 'Escape') {
+          e.preventDefault();
+          HL.editEnded = true;
+          input.blur();
+        }
+        e.stopPropagation();
+      });
+      input.addEventListener('keyup', function (e) { e.stopPropagation(); });
+      input.addEventListener('blur', function () { HL.editEnded = true; });
+      document.body.appendChild(input);
+      HL.edit = input;
+    }
+    var rect = Module['canvas'].getBoundingClientRect();
+    input.style.left = rect.left + x + 'px';
+    input.style.top = rect.top + y + 'px';
+    input.style.width = w + 'px';
+    input.style.height = h + 'px';
+    input.style.fontSize = fontPx + 'px';
+    input.maxLength = maxLength > 0 ? maxLength : 524288;
+    input.value = UTF8ToString(textPtr);
+    input.style.display = 'block';
+    HL.editValue = input.value;
+    HL.editChanged = false;
+    HL.editEnded = false;
+    input.focus();
+    try {
+      input.setSelectionRange(input.value.length, input.value.length);
+    } catch (e) {}
+  },
+
+  hlweb_edit_end__deps: ['$HL'],
+  hlweb_edit_end: function () {
+    if (!HL.edit) return;
+    HL.edit.style.display = 'none';
+    HL.edit.blur();
+    HL.editEnded = false;
+    HL.editChanged = false;
+  },
+
+  // The field's text when it changed since the last call (else null); `endedPtr` is set to 1
+  // once the player pressed Enter or Escape or left the field.
+  hlweb_edit_poll__deps: ['$HL'],
+  hlweb_edit_poll: function (endedPtr) {
+    HEAP32[endedPtr >> 2] = HL.editEnded ? 1 : 0;
+    if (!HL.editChanged) return 0;
+    HL.editChanged = false;
+    return HL.string(HL.editValue);
+  },
+});
+
+mergeInto(LibraryManager.library, {
+  // Where the canvas sits in the page, in CSS pixels.
+  hlweb_canvas_rect: function (xPtr, yPtr, wPtr, hPtr) {
+    var r = Module['canvas'].getBoundingClientRect();
+    HEAPF32[xPtr >> 2] = r.left;
+    HEAPF32[yPtr >> 2] = r.top;
+    HEAPF32[wPtr >> 2] = r.width;
+    HEAPF32[hPtr >> 2] = r.height;
+  },
+
+  // What the page shows about the running game, for its tests and the benchmark: frames run,
+  // the last frames' work times, the player's place and whether a match is on.
+  hlweb_frame_report: function (workMs, frameMs, playerX, playerZ, inMatch, menuShown) {
+    var h = window['hueland'] || (window['hueland'] = { frames: 0, work: [], intervals: [] });
+    h.frames++;
+    h.work.push(workMs);
+    h.intervals.push(frameMs);
+    if (h.work.length > 4000) {
+      h.work.splice(0, 2000);
+      h.intervals.splice(0, 2000);
+    }
+    h.player = [playerX, playerZ];
+    h.inMatch = !!inMatch;
+    if (menuShown && h.menuShownAt === undefined) h.menuShownAt = performance.now();
+  },
+});
