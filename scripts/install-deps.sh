@@ -6,12 +6,14 @@
 #   bash scripts/install-deps.sh --desktop  the same (kept for callers that ask explicitly)
 set -euo pipefail
 
-# Compiler, build tools, test and benchmark libraries, JSON for the settings files, and OpenSSL
-# for the tests' own HTTPS server and certificate authority.
+# Compiler, build tools, test and benchmark libraries, JSON for the settings files, OpenSSL
+# for the tests' own HTTPS server and certificate authority, and a D-Bus daemon for the
+# tests' private bus with a stand-in notification service.
 build_packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libssl-dev libexpat1-dev
   clang libclang-rt-14-dev
+  dbus-daemon
 )
 # The desktop game: window and input, text, OpenGL, its font, remote values over HTTP(S),
 # reminders through the desktop's notification service.

@@ -1,5 +1,6 @@
 #include "desktop/LibnotifyDisplay.h"
 
+#include <gio/gio.h>
 #include <libnotify/notify.h>
 
 #include <chrono>
@@ -20,6 +21,32 @@ struct Job {
 };
 
 constexpr auto kShutdownWait = std::chrono::seconds(2);
+
+// Services that read markup in the body would otherwise take a '<' in the text as a tag.
+std::string escapeMarkup(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+bool serviceReadsMarkup() {
+    GList* caps = notify_get_server_caps();
+    bool markup = false;
+    for (GList* c = caps; c; c = c->next)
+        if (c->data && g_strcmp0(static_cast<const char*>(c->data), "body-markup") == 0) markup = true;
+    g_list_free_full(caps, g_free);
+    return markup;
+}
 
 }  // namespace
 
@@ -42,6 +69,11 @@ void report(LibnotifyDisplay::Shared& s, NotificationDisplay::Report r) {
 
 void runWorker(std::shared_ptr<LibnotifyDisplay::Shared> shared, std::string appName) {
     LibnotifyDisplay::Shared& s = *shared;
+    // The shared session-bus connection ends the process when the bus goes away; a game must
+    // not quit because a notification service did. Held for the worker's life, so the
+    // notification client gets this same connection.
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (bus) g_dbus_connection_set_exit_on_close(bus, FALSE);
     const bool initted = notify_init(appName.c_str());
     bool complained = false;
     auto complain = [&](const char* what, const GError* error) {
@@ -52,6 +84,7 @@ void runWorker(std::shared_ptr<LibnotifyDisplay::Shared> shared, std::string app
                        "; reminders are kept but not shown on the desktop"});
     };
     if (!initted) complain("cannot start the desktop notification client", nullptr);
+    int markup = -1;  // asked of the service at the first notification
     for (;;) {
         Job job;
         {
@@ -64,6 +97,8 @@ void runWorker(std::shared_ptr<LibnotifyDisplay::Shared> shared, std::string app
         if (!initted) continue;
         GError* error = nullptr;
         if (job.show) {
+            if (markup < 0) markup = serviceReadsMarkup() ? 1 : 0;
+            if (markup == 1) job.body = escapeMarkup(job.body);
             NotifyNotification* n = notify_notification_new(job.title.c_str(), job.body.c_str(),
                                                              job.icon.empty() ? nullptr : job.icon.c_str());
             gint id = 0;
@@ -85,6 +120,7 @@ void runWorker(std::shared_ptr<LibnotifyDisplay::Shared> shared, std::string app
         if (error) g_error_free(error);
     }
     if (initted) notify_uninit();
+    if (bus) g_object_unref(bus);
     std::lock_guard<std::mutex> lock(s.mutex);
     s.finished = true;
     s.done.notify_all();
