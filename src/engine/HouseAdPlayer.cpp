@@ -31,7 +31,7 @@ public:
 
 namespace {
 
-constexpr Color kBackdrop{0.05f, 0.06f, 0.10f, 0.97f};
+constexpr Color kBackdrop{0.05f, 0.06f, 0.10f, 1.0f};
 constexpr Color kBannerColor{0.10f, 0.12f, 0.20f, 0.92f};
 constexpr Color kInk{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr Color kQuietInk{0.75f, 0.78f, 0.86f, 1.0f};
@@ -72,6 +72,13 @@ void HouseAdPlayer::attach(Scene& scene) {
     GameObject& root = scene.createObject("House Ads");
     driver_ = &root.addComponent<HouseAdDriver>(this);
 
+    // The banner first: a full-screen ad covers it too.
+    GameObject& banner = scene.createObject("House Banner", &root);
+    banner.addComponent<UIRect>(0.0f, 0.0f, 1.0f, 0.03f, kBannerColor);
+    bannerText_ = &addLabel(scene, "House Banner Text", banner, {0.02f, 0.0f, 0.96f, 1.0f}, "", 18.0f, kInk);
+    banner.setActive(false);
+    banner_ = &banner;
+
     GameObject& panel = scene.createObject("House Ad", &root);
     panel.addComponent<UIRect>(0.0f, 0.0f, 1.0f, 1.0f, kBackdrop);
     kind_ = &addLabel(scene, "House Ad Kind", panel, {0.05f, 0.88f, 0.62f, 0.06f}, "Advertisement", 20.0f, kQuietInk,
@@ -86,11 +93,6 @@ void HouseAdPlayer::attach(Scene& scene) {
     panel.setActive(false);
     panel_ = &panel;
 
-    GameObject& banner = scene.createObject("House Banner", &root);
-    banner.addComponent<UIRect>(0.0f, 0.0f, 1.0f, 0.03f, kBannerColor);
-    bannerText_ = &addLabel(scene, "House Banner Text", banner, {0.02f, 0.0f, 0.96f, 1.0f}, "", 18.0f, kInk);
-    banner.setActive(false);
-    banner_ = &banner;
 }
 
 void HouseAdPlayer::forgetScene() {

@@ -6,11 +6,11 @@
 //
 // attach() creates, once per scene, a root object "House Ads" after everything the scene's
 // author built, so its widgets are drawn last, on top:
-//   "House Ad"      a panel filling the screen (hidden until an ad plays): the kind of ad, the
-//                   ad's text, the countdown "Ad ends in 5" and the close control "Close". Its
-//                   opaque background takes every press, so the game's pointer cannot steer
-//                   through it.
 //   "House Banner"  a strip at the bottom edge with the banner's text (hidden until shown).
+//   "House Ad"      a panel filling the screen, over the banner too (hidden until an ad plays):
+//                   the kind of ad, the ad's text, the countdown "Ad ends in 5" and the close
+//                   control "Close". Its opaque background takes every press, so the game's
+//                   pointer cannot steer through it.
 // The root carries a component whose update() runs the player and its clients once a frame,
 // so every notification of the networks is delivered inside the frame loop, on the main loop.
 //

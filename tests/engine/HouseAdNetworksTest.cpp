@@ -184,18 +184,20 @@ TEST(HouseAdPlayer, OverlayIsDrawnLastAndTakesPresses) {
     HouseAds ads;
     // Scene order is drawing order: every widget of the scene comes before the ad's panel.
     const std::vector<GameObject*>& order = ads.scene.objectsInOrder();
-    std::size_t panelAt = order.size(), lastOther = 0;
+    std::size_t panelAt = order.size(), bannerAt = order.size(), lastOther = 0;
     for (std::size_t i = 0; i < order.size(); ++i) {
         GameObject* o = order[i];
         if (o == ads.player.adPanel()) panelAt = i;
+        if (o == ads.player.bannerStrip()) bannerAt = i;
         bool ours = false;
         for (GameObject* p = o; p; p = p->parent()) ours = ours || p->name() == "House Ads";
         if (!ours && o->getComponent<UIRect>()) lastOther = i;
     }
     EXPECT_LT(lastOther, panelAt);
+    EXPECT_LT(bannerAt, panelAt) << "a full-screen ad covers the banner too";
     const UIRect* panel = ads.player.adPanel()->getComponent<UIRect>();
     EXPECT_EQ(panel->w * panel->h, 1.0f);
-    EXPECT_GE(panel->background.a, 0.9f);
+    EXPECT_EQ(panel->background.a, 1.0f);
     EXPECT_EQ(ads.player.closeButton()->label, "Close");
 }
 
