@@ -192,8 +192,11 @@ int runDesktop(const DesktopOptions& options) {
 
     store->save();
     int code = 0;
-    if (!options.screenshotPath.empty() && lastFrame) {
-        if (!screenshot.save(options.screenshotPath, error)) {
+    if (!options.screenshotPath.empty()) {
+        if (!lastFrame) {
+            std::cerr << "hueland: the window closed before frame " << options.frames << "; no screenshot written\n";
+            code = 1;
+        } else if (!screenshot.save(options.screenshotPath, error)) {
             std::cerr << "hueland: " << error << "\n";
             code = 1;
         }

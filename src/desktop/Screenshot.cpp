@@ -4,6 +4,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include <epoxy/gl.h>
 #include <png.h>
@@ -53,34 +54,19 @@ void onPngWarning(png_structp, png_const_charp) {}
 
 }  // namespace
 
-bool Screenshot::save(const std::string& path, std::string& error) const {
-    if (width_ <= 0 || height_ <= 0 ||
-        rgb_.size() != static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 3) {
-        error = "screenshot " + path + ": no image was captured";
-        return false;
-    }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        error = "screenshot " + path + ": cannot create the file: " + std::strerror(errno);
-        return false;
-    }
-    PngErrors errors;
+const char* Screenshot::writePng(std::FILE* file) const {
+    static thread_local PngErrors errors;
+    errors.message[0] = '\0';
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, onPngError, onPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_write_struct(&png, nullptr);
-        std::fclose(file);
-        std::remove(path.c_str());
-        error = "screenshot " + path + ": out of memory";
-        return false;
+        return "out of memory";
     }
     // Nothing with a destructor lives between here and the end: a longjmp skips them.
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        std::remove(path.c_str());
-        error = std::string("screenshot ") + path + ": " + errors.message;
-        return false;
+        return errors.message[0] ? errors.message : "libpng failed";
     }
     png_init_io(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width_), static_cast<png_uint_32>(height_), 8,
@@ -91,11 +77,35 @@ bool Screenshot::save(const std::string& path, std::string& error) const {
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     // A full disk often shows only when the buffered tail is flushed.
-    const bool flushed = std::fflush(file) == 0;
-    const int flushErrno = errno;
-    if (std::fclose(file) != 0 || !flushed) {
-        std::remove(path.c_str());
-        error = "screenshot " + path + ": cannot write the file: " + std::strerror(flushed ? errno : flushErrno);
+    if (std::fflush(file) != 0 || std::ferror(file)) return std::strerror(errno);
+    return nullptr;
+}
+
+bool Screenshot::save(const std::string& path, std::string& error) const {
+    if (width_ <= 0 || height_ <= 0 ||
+        rgb_.size() != static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 3) {
+        error = "screenshot " + path + ": no image was captured";
+        return false;
+    }
+    // A regular file (or a new one) is written beside its place and renamed over it, so a
+    // failed write leaves the old image, and only our own temporary file is ever removed.
+    // Anything else (a pipe, a device) is written in place and never removed.
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    const bool inPlace = std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
+    const std::string target = inPlace ? path : path + ".tmp";
+    std::FILE* file = std::fopen(target.c_str(), "wb");
+    if (!file) {
+        error = "screenshot " + path + ": cannot create the file: " + std::strerror(errno);
+        return false;
+    }
+    const char* failure = writePng(file);
+    const bool closed = std::fclose(file) == 0;
+    if (!failure && !closed) failure = std::strerror(errno);
+    if (!failure && !inPlace && std::rename(target.c_str(), path.c_str()) != 0) failure = std::strerror(errno);
+    if (failure) {
+        if (!inPlace) std::remove(target.c_str());
+        error = std::string("screenshot ") + path + ": cannot write the file: " + failure;
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 // Saves what the window shows as a PNG image (libpng).
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,9 @@ public:
     // gives it) into this object, top row first. Needs a current GL context.
     void capture(int width, int height);
     // Writes the captured image as an 8-bit RGB PNG. Returns false and sets `error` (one line
-    // naming the file) when nothing was captured or the file cannot be written; a partly
-    // written file is removed.
+    // naming the file) when nothing was captured or the file cannot be written. A regular file
+    // is replaced only once the whole image is written (through "<path>.tmp"); a device or
+    // pipe is written in place and never removed.
     bool save(const std::string& path, std::string& error) const;
 
     // The image as rows of r, g, b bytes, top row first, for tests.
@@ -23,6 +25,8 @@ public:
     const std::vector<std::uint8_t>& rgb() const { return rgb_; }
 
 private:
+    const char* writePng(std::FILE* file) const;  // nullptr on success, else why
+
     int width_ = 0;
     int height_ = 0;
     std::vector<std::uint8_t> rgb_;

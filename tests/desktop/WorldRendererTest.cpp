@@ -4,6 +4,8 @@
 // as it changes.
 #include "desktop/WorldRenderer.h"
 
+#include "desktop/Screenshot.h"
+
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -199,6 +201,24 @@ TEST_F(WorldRendererTest, PaintUploadsOnlyWhatChanged) {
     frame();
     EXPECT_EQ(world_->uploadedBytes(), kFull);
     EXPECT_EQ(find(kRed).count, 0) << "cleared paint is gone from the screen";
+}
+
+// The screenshot reads GL's bottom-up rows and must store them top row first, as a PNG wants.
+TEST_F(WorldRendererTest, ScreenshotKeepsTheTopOfTheScreenOnTop) {
+    box("Far", {0.0f, 0.5f, 9.0f}, kRed);  // far away: the top half of the screen
+    frame();
+    ASSERT_GT(find(kRed).y, kH * 0.5f);
+    Screenshot shot;
+    shot.capture(kW, kH);
+    ASSERT_EQ(shot.width(), kW);
+    int top = 0, bottom = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const std::uint8_t* p = &shot.rgb()[static_cast<std::size_t>((y * kW + x) * 3)];
+            if (p[0] > 90 && p[1] < 90 && p[2] < 90) (y < kH / 2 ? top : bottom)++;
+        }
+    EXPECT_GT(top, 20);
+    EXPECT_EQ(bottom, 0);
 }
 
 }  // namespace
