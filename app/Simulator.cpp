@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "Autopilot.h"
+#include "Interrupt.h"
+#include "OutputSink.h"
 #include "HuelandScene.h"
 #include "engine/HeadlessBackend.h"
 #include "engine/HouseAdPlayer.h"
@@ -307,19 +310,37 @@ std::optional<SimulatorOptions> parseSimulatorArgs(const std::vector<std::string
 }
 
 int runSimulator(const SimulatorOptions& o, std::ostream& out, std::ostream& err) {
-    std::ofstream eventsFile;
+    std::unique_ptr<OutputSink> eventsSink;
+    std::ostream eventsFile(nullptr);
     std::ostream* events = nullptr;
     if (o.eventsPath == "-") {
         events = &out;
     } else if (!o.eventsPath.empty()) {
-        eventsFile.open(o.eventsPath, std::ios::binary | std::ios::trunc);
-        if (!eventsFile) {
-            err << "hueland simulate: cannot write the events file '" << o.eventsPath << "'\n";
+        std::string error;
+        eventsSink = OutputSink::openFile(o.eventsPath, "events", error);
+        if (!eventsSink) {
+            err << "hueland simulate: " << error << '\n';
             return 1;
         }
+        eventsFile.rdbuf(eventsSink.get());
         events = &eventsFile;
     }
     const bool tables = o.eventsPath != "-";
+    // Sends what is complete so far; on a failed write says why, once, and answers true. `out` is
+    // an OutputSink when main() made it, and then knows the system's reason.
+    auto writeFailed = [&](bool last) {
+        if (eventsSink && !(last ? eventsSink->finish() : eventsSink->flushLines())) {
+            err << "hueland simulate: " << eventsSink->error() << '\n';
+            return true;
+        }
+        if (out.flush()) return false;
+        const auto* sink = dynamic_cast<const OutputSink*>(out.rdbuf());
+        err << "hueland simulate: "
+            << (sink && sink->failed() ? sink->error()
+                                       : std::string("cannot write ") + (tables ? "results" : "events") + " to standard output")
+            << '\n';
+        return true;
+    };
 
     QuietLog quiet;
     TuningLog tuning(err);
@@ -366,15 +387,18 @@ int runSimulator(const SimulatorOptions& o, std::ostream& out, std::ostream& err
         return 2.0 * 7.0 * (stepMax + 1.0) + 10.0;
     };
     int won = 0;
+    int completed = 0;
     double matchSeconds = 0.0;
     std::string problem;
     CellAudit audit;
-    for (int m = 1; m <= o.matches; ++m) {
+    for (int m = 1; m <= o.matches && !Interrupt::requested(); ++m) {
         recorder.match = m;
         recorder.ended = false;
         h.startButton->click();
         const double pressedAt = scene.time().time;
         while (!recorder.ended) {
+            // Ctrl-C: stop between frames, where every event line is whole.
+            if (Interrupt::requested()) break;
             if (scene.time().time - pressedAt > matchLimit()) {
                 err << "hueland simulate: match " << m << " did not end within " << matchLimit() << " s\n";
                 return 1;
@@ -392,19 +416,22 @@ int runSimulator(const SimulatorOptions& o, std::ostream& out, std::ostream& err
             }
         }
         pilot.release();
+        if (!recorder.ended) break;  // interrupted
+        ++completed;
         if (recorder.won) ++won;
         matchSeconds += recorder.endTime;
         if (tables) printResults(out, h, m, recorder.won, recorder.endTime);
+        if (writeFailed(false)) return 1;
         h.continueButton->click();
         backend.step();
     }
     if (tables) {
         char summary[160];
         std::snprintf(summary, sizeof summary, "Summary: %d matches, %d won, %d lost, %.1f match-seconds, seed %llu, %d fps\n",
-                      o.matches, won, o.matches - won, matchSeconds, static_cast<unsigned long long>(o.seed), o.fps);
+                      completed, won, completed - won, matchSeconds, static_cast<unsigned long long>(o.seed), o.fps);
         out << summary;
     }
-    out.flush();
+    if (writeFailed(true)) return 1;
     if (o.timing) {
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         char line[160];
@@ -413,6 +440,10 @@ int runSimulator(const SimulatorOptions& o, std::ostream& out, std::ostream& err
         err << line;
     }
     h.game->observer = nullptr;
+    if (completed < o.matches) {
+        err << "hueland simulate: interrupted after " << completed << " of " << o.matches << " matches\n";
+        return Interrupt::kExitCode;
+    }
     return 0;
 }
 

@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "Interrupt.h"
+#include "OutputSink.h"
 #include "Simulator.h"
 #include "desktop/CurlAnalyticsClient.h"
 #include "desktop/DesktopApp.h"
@@ -32,7 +34,11 @@ int main(int argc, char** argv) {
             if (auto values = hl::CurlAnalyticsClient::fetchOnce(run.remoteConfigUrl, log, hl::CurlAnalyticsClient::Limits{}))
                 run.remoteValues = std::move(*values);
         }
-        return hl::runSimulator(run, std::cout, std::cerr);
+        // Standard output through a sink that keeps the system's reason when a write fails.
+        auto sink = hl::OutputSink::standardOutput(run.eventsPath == "-" ? "events" : "results");
+        std::ostream out(sink.get());
+        hl::Interrupt::catchSigint();
+        return hl::runSimulator(run, out, std::cerr);
     }
     if (!args.empty() && args[0] == "notifications")
         return hl::runNotificationsCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);

@@ -1,0 +1,207 @@
+// The real `hueland simulate` binary when its output cannot go where it was told: a full
+// device, a closed standard output, an events path that cannot be opened, and Ctrl-C in the
+// middle of a long run. A failure is never reported as success: one line with the system's
+// reason and exit code 1, or 130 after an interrupt with the summary of what was played.
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace hl {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The binary sits in the build folder, one level above this test's own.
+fs::path binary() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "hueland"; }
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int countLines(const std::string& text, const std::string& start) {
+    int n = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        if (text.compare(at, start.size(), start) == 0) ++n;
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return n;
+}
+
+enum class Stdout { ToFile, Closed, DevFull };
+
+struct Outcome {
+    int exitCode = -1;  // -1: killed by a signal
+    std::string out;
+    std::string err;
+};
+
+class CommandLineFailureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(binary())) << binary();
+        std::string templ = (fs::temp_directory_path() / "hueland-cli-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+        dir_ = templ;
+        fs::permissions(dir_, fs::perms::all);  // so an unprivileged child can write its outputs
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    // Starts `hueland simulate args...` with standard output as asked and standard error to a
+    // file; `asNobody` gives up root in the child first (a no-op for other users).
+    pid_t start(const std::vector<std::string>& args, Stdout mode, bool asNobody = false) {
+        const std::string out = (dir_ / "stdout").string();
+        const std::string err = (dir_ / "stderr").string();
+        const std::string exe = binary().string();
+        // Fresh files each run: an unprivileged child may not truncate the previous ones.
+        fs::remove(out);
+        fs::remove(err);
+        std::vector<std::string> argv = {exe, "simulate"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const pid_t pid = ::fork();
+        if (pid != 0) return pid;
+        if (asNobody && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(120);
+        const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (errFd < 0 || ::dup2(errFd, 2) < 0) ::_exit(121);
+        if (mode == Stdout::Closed) {
+            ::close(1);
+        } else {
+            const int outFd = ::open(mode == Stdout::DevFull ? "/dev/full" : out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            if (outFd < 0 || ::dup2(outFd, 1) < 0) ::_exit(122);
+        }
+        std::vector<char*> raw;
+        for (std::string& a : argv) raw.push_back(a.data());
+        raw.push_back(nullptr);
+        ::execv(exe.c_str(), raw.data());
+        ::_exit(123);
+    }
+
+    Outcome finish(pid_t pid) {
+        Outcome r;
+        int status = 0;
+        if (::waitpid(pid, &status, 0) != pid) return r;
+        if (WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
+        r.out = readFile(dir_ / "stdout");
+        r.err = readFile(dir_ / "stderr");
+        return r;
+    }
+
+    Outcome run(const std::vector<std::string>& args, Stdout mode = Stdout::ToFile, bool asNobody = false) {
+        return finish(start(args, mode, asNobody));
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(CommandLineFailureTest, AWriteThatFailsIsOneLineWithTheReasonAndExitCodeOne) {
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        Stdout mode;
+        std::string line;
+    } cases[] = {
+        {"events to a full device", {"--matches", "3", "--events", "/dev/full"}, Stdout::ToFile,
+         "hueland simulate: cannot write events to /dev/full: No space left on device\n"},
+        {"results to a full device", {"--matches", "3"}, Stdout::DevFull,
+         "hueland simulate: cannot write results to standard output: No space left on device\n"},
+        {"results to a closed standard output", {"--matches", "3"}, Stdout::Closed,
+         "hueland simulate: cannot write results to standard output: Bad file descriptor\n"},
+        {"events to a closed standard output", {"--matches", "3", "--events", "-"}, Stdout::Closed,
+         "hueland simulate: cannot write events to standard output: Bad file descriptor\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = run(c.args, c.mode);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, c.line);
+    }
+}
+
+// With standard output closed, the events file must not take its place: the tables would end
+// up inside it.
+TEST_F(CommandLineFailureTest, AClosedStandardOutputNeverSendsTheTablesIntoTheEventsFile) {
+    const fs::path events = dir_ / "events.jsonl";
+    const Outcome r = run({"--matches", "2", "--events", events.string()}, Stdout::Closed);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "hueland simulate: cannot write results to standard output: Bad file descriptor\n");
+    const std::string text = readFile(events);
+    EXPECT_EQ(countLines(text, "Match "), 0) << text.substr(0, 200);
+    EXPECT_EQ(countLines(text, "Summary"), 0);
+}
+
+TEST_F(CommandLineFailureTest, AnEventsFileThatCannotBeOpenedSaysWhy) {
+    fs::create_directory(dir_ / "folder");
+    fs::create_directory(dir_ / "locked");
+    fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                         fs::perms::others_exec | fs::perms::group_read | fs::perms::group_exec);
+    const struct {
+        const char* name;
+        fs::path path;
+        bool asNobody;
+        const char* reason;
+    } cases[] = {
+        {"no such folder", dir_ / "missing" / "events.jsonl", false, "No such file or directory"},
+        {"a folder", dir_ / "folder", false, "Is a directory"},
+        {"permission denied", dir_ / "locked" / "events.jsonl", true, "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = run({"--matches", "1", "--events", c.path.string()}, Stdout::ToFile, c.asNobody);
+        ASSERT_NE(r.exitCode, 120) << "could not give up root";
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, "hueland simulate: cannot open the events file '" + c.path.string() + "': " + c.reason + "\n");
+        EXPECT_EQ(r.out, "") << "nothing is played when the events cannot be kept";
+    }
+}
+
+// Ctrl-C in a long run: the run stops at the next frame, the events file ends on a whole line,
+// the summary covers exactly the matches whose end is in the file, and the exit code is 130.
+TEST_F(CommandLineFailureTest, CtrlCFinishesTheLinePrintsTheSummarySoFarAndExits130) {
+    const fs::path events = dir_ / "events.jsonl";
+    const pid_t pid = start({"--matches", "100000", "--events", events.string()}, Stdout::ToFile);
+    ASSERT_GT(pid, 0);
+    // Wait for the first match to end, so the summary has something to count.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (countLines(readFile(events), "{\"event\":\"match_end\"") < 1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    ::kill(pid, SIGINT);
+    const Outcome r = finish(pid);
+
+    EXPECT_EQ(r.exitCode, 130);
+    const std::string text = readFile(events);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n') << "the events file ends in half a line";
+    const int ended = countLines(text, "{\"event\":\"match_end\"");
+    EXPECT_GE(ended, 1);
+    // The last line is the summary: "Summary: <n> matches, ...".
+    const std::size_t at = r.out.rfind("\nSummary: ");
+    ASSERT_NE(at, std::string::npos) << r.out.substr(r.out.size() > 300 ? r.out.size() - 300 : 0);
+    EXPECT_EQ(r.out.find('\n', at + 1), r.out.size() - 1) << "the summary is not the last line";
+    EXPECT_EQ(r.out.compare(at + 10, std::to_string(ended).size() + 9, std::to_string(ended) + " matches,"), 0)
+        << r.out.substr(at + 1);
+    EXPECT_EQ(countLines(r.out, "Match "), ended);
+    EXPECT_EQ(r.err, "hueland simulate: interrupted after " + std::to_string(ended) + " of 100000 matches\n");
+}
+
+}  // namespace
+}  // namespace hl
