@@ -11,6 +11,8 @@ checks what a person would see, in the game's screenshots or the live screen:
   name       a name typed into the name field is stored, and shows again after a restart
   install    `cmake --install` lays out every file, valid, and the installed game finds its
              settings from where it is installed
+  screenshot not a test: steers through a few seconds of a match and saves the window as
+             it is on the screen to --out (the README's picture)
 
 usage: window_test.py --game BIN [--xvfb XVFB] [--xdotool XDOTOOL] [--build-dir DIR] CASE
 """
@@ -313,7 +315,7 @@ def case_match(s):
     # Frames are not paced under Xvfb, so a number of frames says little about game time
     # (which is wall time): watch the live screen for a few seconds of play instead.
     s.start_game("--autostart", "--seed", "7", "--data-dir", s.path("data"))
-    s.wait_for("the match to start", lambda p: leaderboard_drawn(p)[0])
+    s.wait_for("the match to start (its leaderboard)", lambda p: leaderboard_drawn(p)[0])
     time.sleep(3)
     p = s.shot("match")
     ok, why = leaderboard_drawn(p)
@@ -330,7 +332,7 @@ def case_match(s):
 def drag_once(s, direction, seed, attempt):
     """One match with one drag; None if a pickup splash hid the trail, else (ok, what was seen)."""
     s.start_game("--autostart", "--seed", str(seed), "--data-dir", s.path(f"data-{attempt}"))
-    before = s.wait_for("the match to start", lambda p: leaderboard_drawn(p)[0])
+    before = s.wait_for("the match to start (its leaderboard)", lambda p: leaderboard_drawn(p)[0])
     player, _, pixels = dominant(before, PAWN)
     check(pixels > 500, f"no pawn in the middle of the view ({describe(classes(before, PAWN))})")
     s.xdotool("mousemove", "--window", s.window, *s.point(0.5, 0.7))
@@ -458,6 +460,23 @@ def case_install(s):
     check(read_png(png).width == 540, "the installed game drew no window")
 
 
+def case_screenshot(s):
+    check(s.args.out, "the screenshot case needs --out FILE.png")
+    s.start_game("--autostart", "--seed", "11", "--data-dir", s.path("data"))
+    s.wait_for("the match to start (its leaderboard)", lambda p: leaderboard_drawn(p)[0])
+    s.xdotool("mousemove", "--window", s.window, *s.point(0.5, 0.7))
+    s.xdotool("mousedown", "1")
+    # A wide curve: right, then forward, then round to the left.
+    for dx, dy in ((0.2, 0.0), (0.15, -0.15), (0.0, -0.2), (-0.15, -0.15)):
+        s.xdotool("mousemove", "--window", s.window, *s.point(0.5 + dx, 0.7 + dy))
+        time.sleep(0.8)
+    s.xdotool("mouseup", "1")
+    time.sleep(0.2)
+    s.shot().save_png(s.args.out)
+    s.game.send_signal(signal.SIGTERM)
+    s.wait_game()
+
+
 CASES = {
     "menu": case_menu,
     "match": case_match,
@@ -465,6 +484,7 @@ CASES = {
     "drag-up": lambda s: case_drag(s, "up"),
     "name": case_name,
     "install": case_install,
+    "screenshot": case_screenshot,
 }
 
 
@@ -476,6 +496,7 @@ def main():
     parser.add_argument("--xmodmap", default="xmodmap")
     parser.add_argument("--build-dir")
     parser.add_argument("--cmake", default="cmake")
+    parser.add_argument("--out")
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
     for tool in (args.xvfb, args.xdotool, args.xmodmap):
