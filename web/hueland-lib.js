@@ -145,6 +145,12 @@ mergeInto(LibraryManager.library, {
             entry.error = 'answer larger than ' + maxBytes + ' bytes';
             return;
           }
+          // The game's strings end at a NUL; a body holding one is refused, not cut short.
+          if (text.indexOf('\u0000') >= 0) {
+            entry.state = -1;
+            entry.error = 'the answer holds a NUL byte';
+            return;
+          }
           entry.body = text;
           entry.state = 1;
         })

@@ -16,6 +16,8 @@
 #include "desktop/ViewInfo.h"
 #include "desktop/WorldRenderer.h"
 #include "engine/StderrLog.h"
+#include "match/GameController.h"
+#include "match/GameStates.h"
 #include "match/PlayerController.h"
 #include "platform/GameObject.h"
 #include "platform/ServiceSettings.h"
@@ -273,8 +275,9 @@ void frame() {
 
     const double work = emscripten_get_now() - start;
     const Vec3 p = g.h.player ? g.h.player->gameObject().position() : Vec3{};
-    const bool inMatch = g.h.ui && g.h.ui->mainMenuPanel && !g.h.ui->mainMenuPanel->activeInHierarchy();
-    hlweb_frame_report(work, frameMs, p.x, p.z, inMatch ? 1 : 0, 1);
+    const bool inMatch = g.h.game && g.h.game->gameState == GameStates::IN_GAME;
+    const bool menu = g.h.ui && g.h.ui->mainMenuPanel && g.h.ui->mainMenuPanel->activeInHierarchy();
+    hlweb_frame_report(work, frameMs, p.x, p.z, inMatch ? 1 : 0, menu ? 1 : 0);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ void WebPointer::setViewSize(float width, float height) {
 void WebPointer::press(Source source, long id, Vec2 at) {
     source_ = source;
     id_ = id;
-    position_ = at;
+    position_ = pressAt_ = at;
     pressedEdge_ = true;
 }
 
@@ -65,7 +65,9 @@ Pointer WebPointer::sample() {
     p.pressed = pressedEdge_;
     p.released = releasedEdge_;
     p.held = source_ != Source::None || (pressedEdge_ && !releasedEdge_);
-    p.position = position_;
+    // The press frame reports where the finger went down, even when it has moved since within
+    // the frame: the pawn's joystick anchors there, and the move steers from the next frame.
+    p.position = p.pressed && !p.released ? pressAt_ : position_;
     pressedEdge_ = releasedEdge_ = false;
     // A key press anchors at the centre for one frame, then leans the way the keys point.
     if (source_ == Source::Keys) updateKeyPosition();

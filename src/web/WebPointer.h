@@ -43,6 +43,7 @@ private:
     long id_ = 0;
     bool pressedEdge_ = false, releasedEdge_ = false;
     Vec2 position_;
+    Vec2 pressAt_;
     bool keys_[4] = {false, false, false, false};
 };
 

@@ -1,0 +1,279 @@
+// The browser build played in headless Chromium as a player on a phone would: what the main
+// menu and a match show, steering by touch, a name that outlives a reload, and remote values
+// that never arrive. Needs build/web (bash scripts/web.sh --build).
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { launch, open, phonePage, screenshotPixels, serve, waitFrames } from './support.js';
+
+let browser;
+before(async () => {
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+});
+
+// A fresh profile per test: its own local storage, nothing left from the one before.
+async function freshPage() {
+  const context = await browser.createBrowserContext();
+  const page = await phonePage(context);
+  page.closeAll = () => context.close();
+  return page;
+}
+
+function hsv(r, g, b) {
+  const max = Math.max(r, g, b), min = Math.min(r, g, b), d = max - min;
+  let h = 0;
+  if (d > 0) {
+    if (max === r) h = ((g - b) / d) % 6;
+    else if (max === g) h = (b - r) / d + 2;
+    else h = (r - g) / d + 4;
+    h *= 60;
+    if (h < 0) h += 360;
+  }
+  return { h, s: max ? d / max : 0, v: max / 255 };
+}
+
+// Pixels of a region (fractions of the image) that pass `keep(r, g, b)`.
+function countWhere(img, region, keep) {
+  const x0 = Math.floor(region.x0 * img.width), x1 = Math.floor(region.x1 * img.width);
+  const y0 = Math.floor(region.y0 * img.height), y1 = Math.floor(region.y1 * img.height);
+  let n = 0;
+  for (let y = y0; y < y1; ++y)
+    for (let x = x0; x < x1; ++x) {
+      const i = (y * img.width + x) * 4;
+      if (keep(img.rgba[i], img.rgba[i + 1], img.rgba[i + 2])) ++n;
+    }
+  return n;
+}
+
+// Distinct vivid hues (in 30° bins) covering at least `minPixels` each.
+function vividHues(img, region, minPixels) {
+  const bins = new Map();
+  countWhere(img, region, (r, g, b) => {
+    const c = hsv(r, g, b);
+    if (c.s > 0.45 && c.v > 0.45) {
+      const bin = Math.floor(c.h / 30);
+      bins.set(bin, (bins.get(bin) || 0) + 1);
+    }
+    return false;
+  });
+  return [...bins.entries()].filter(([, n]) => n >= minPixels).map(([bin]) => bin * 30);
+}
+
+// The box of pixels that pass `keep`, in CSS pixels (the page is drawn at a ratio of 2).
+function boxWhere(img, keep) {
+  let x0 = Infinity, y0 = Infinity, x1 = -1, y1 = -1;
+  for (let y = 0; y < img.height; ++y)
+    for (let x = 0; x < img.width; ++x) {
+      const i = (y * img.width + x) * 4;
+      if (!keep(img.rgba[i], img.rgba[i + 1], img.rgba[i + 2])) continue;
+      x0 = Math.min(x0, x), x1 = Math.max(x1, x), y0 = Math.min(y0, y), y1 = Math.max(y1, y);
+    }
+  return x1 < 0 ? null : { x: (x0 + x1) / 4, y: (y0 + y1) / 4, x0, x1, y0, y1 };
+}
+
+const white = (r, g, b) => r > 225 && g > 225 && b > 225;
+const startGreen = (r, g, b) => {
+  const c = hsv(r, g, b);
+  return c.h > 120 && c.h < 170 && c.s > 0.6 && c.v > 0.5 && c.v < 0.75;
+};
+
+async function tapStart(page) {
+  const img = await screenshotPixels(page);
+  const start = boxWhere(img, startGreen);
+  assert.ok(start, 'the Start button is on the menu');
+  await page.touchscreen.tap(start.x, start.y);
+}
+
+describe('what the player sees', () => {
+  test('the main menu shows its title, its buttons with their words and the pawn', async () => {
+    const server = await serve();
+    const page = await freshPage();
+    try {
+      await open(page, `${server.base}/?seed=3`);
+      await waitFrames(page, 30);
+      const img = await screenshotPixels(page, 'menu');
+      // The title in yellow across the top.
+      const title = countWhere(img, { x0: 0.1, x1: 0.9, y0: 0, y1: 0.2 }, (r, g, b) => r > 220 && g > 180 && b < 130);
+      assert.ok(title > 2000, `the title is drawn (${title} yellow pixels)`);
+      // Start is a green button with white letters on it; without text it would be plain green.
+      const start = boxWhere(img, startGreen);
+      assert.ok(start, 'a green Start button');
+      const region = {
+        x0: start.x0 / img.width, x1: start.x1 / img.width, y0: start.y0 / img.height, y1: start.y1 / img.height,
+      };
+      const letters = countWhere(img, region, white);
+      assert.ok(letters > 500, `its label is drawn (${letters} white pixels)`);
+      // The menu keeps to the lower part, so the player's pawn stands in view above it.
+      const pawnHues = vividHues(img, { x0: 0.3, x1: 0.7, y0: 0.38, y1: 0.55 }, 300);
+      assert.ok(pawnHues.length >= 1, 'the pawn stands above the menu');
+      assert.deepEqual(page.logs.filter((l) => l.startsWith('page error')), []);
+    } finally {
+      await page.closeAll();
+      await server.close();
+    }
+  });
+
+  test('an autostarted match counts down, then paints the ground in the pawns\' colours and ranks them', async () => {
+    const server = await serve();
+    const page = await freshPage();
+    try {
+      await open(page, `${server.base}/?autostart&seed=5`);
+      // Start was pressed on the first frame: the menu is gone and the countdown runs.
+      const counting = await screenshotPixels(page, 'countdown');
+      assert.equal(await page.evaluate(() => window.hueland.inMatch), false, 'the match waits for its countdown');
+      assert.ok(boxWhere(counting, startGreen) === null, 'no Start button any more');
+      const digit = countWhere(counting, { x0: 0.35, x1: 0.65, y0: 0.4, y1: 0.57 }, white);
+      assert.ok(digit > 1500, `the countdown's number in the middle (${digit} white pixels)`);
+      await page.waitForFunction(() => window.hueland.inMatch, { timeout: 30000, polling: 50 });
+      // A few seconds of play, looked at now and then: the pawns in view and their trails.
+      const hues = new Set();
+      let img;
+      for (let shot = 0; shot < 4; ++shot) {
+        await new Promise((ok) => setTimeout(ok, 1500));
+        img = await screenshotPixels(page, 'match');
+        for (const h of vividHues(img, { x0: 0.3, x1: 1, y0: 0, y1: 0.95 }, 150)) hues.add(h);
+        for (const h of vividHues(img, { x0: 0, x1: 1, y0: 0.32, y1: 0.95 }, 150)) hues.add(h);
+      }
+      assert.ok(hues.size >= 3, `pawns and paint in several colours on the ground (hues ${[...hues]})`);
+      // The leaderboard: a column of coloured rows at the top left, each with white text.
+      const rows = vividHues(img, { x0: 0.02, x1: 0.28, y0: 0, y1: 0.3 }, 400);
+      assert.ok(rows.length >= 5, `rows in the pawns' colours (hues ${rows})`);
+      const text = countWhere(img, { x0: 0.02, x1: 0.28, y0: 0, y1: 0.3 }, white);
+      assert.ok(text > 1000, `the rows have their text (${text} white pixels)`);
+    } finally {
+      await page.closeAll();
+      await server.close();
+    }
+  });
+});
+
+describe('touch', () => {
+  // Drags from the middle of the screen and holds; returns how far the pawn went meanwhile.
+  async function dragAndHold(page, dx, dy) {
+    const from = await page.evaluate(() => window.hueland.player);
+    await page.touchscreen.touchStart(180, 400);
+    await waitFrames(page, 2);
+    await page.touchscreen.touchMove(180 + dx / 2, 400 + dy / 2);
+    await page.touchscreen.touchMove(180 + dx, 400 + dy);
+    await waitFrames(page, 40);
+    await page.touchscreen.touchEnd();
+    const to = await page.evaluate(() => window.hueland.player);
+    return { x: to[0] - from[0], z: to[1] - from[1] };
+  }
+
+  test('a drag steers the pawn the way it points', async () => {
+    const server = await serve();
+    const page = await freshPage();
+    try {
+      await open(page, `${server.base}/?seed=11`);
+      await waitFrames(page, 10);
+      await tapStart(page);
+      await page.waitForFunction(() => window.hueland.inMatch, { timeout: 30000, polling: 50 });
+      // Screen right is the world's +x and up the screen its +z.
+      const cases = [
+        { name: 'right', dx: 80, dy: 0, want: { x: 1, z: 0 } },
+        { name: 'up', dx: 0, dy: -80, want: { x: 0, z: 1 } },
+        { name: 'left and down', dx: -60, dy: 60, want: { x: -Math.SQRT1_2, z: -Math.SQRT1_2 } },
+      ];
+      for (const c of cases) {
+        const moved = await dragAndHold(page, c.dx, c.dy);
+        const length = Math.hypot(moved.x, moved.z);
+        assert.ok(length > 0.5, `${c.name}: the pawn moved (${length.toFixed(2)} units)`);
+        const along = (moved.x * c.want.x + moved.z * c.want.z) / length;
+        assert.ok(along > 0.95, `${c.name}: it went the way the drag points (cos ${along.toFixed(3)})`);
+      }
+    } finally {
+      await page.closeAll();
+      await server.close();
+    }
+  });
+});
+
+describe('the player\'s name', () => {
+  test('a name typed into the field is there again after a reload', async () => {
+    const server = await serve();
+    const page = await freshPage();
+    try {
+      await open(page, `${server.base}/?seed=2`);
+      await waitFrames(page, 10);
+      const img = await screenshotPixels(page);
+      // The name field: the light grey bar above the colour buttons.
+      const start = boxWhere(img, startGreen);
+      const field = { x: 180, y: start.y - 127 };
+      const editor = async () => {
+        await page.touchscreen.tap(field.x, field.y);
+        await page.waitForSelector('#hueland-name', { visible: true, timeout: 5000 });
+        return page.$eval('#hueland-name', (e) => ({ value: e.value, focused: document.activeElement === e }));
+      };
+      const opened = await editor();
+      assert.equal(opened.focused, true, 'the page\'s own text input takes the keyboard');
+      await page.$eval('#hueland-name', (e) => e.select());
+      await page.keyboard.press('Backspace');
+      await page.keyboard.type('Zoë 42');
+      await page.keyboard.press('Enter');
+      await waitFrames(page, 5);
+      assert.equal(await page.$eval('#hueland-name', (e) => getComputedStyle(e).display), 'none', 'Enter closes it');
+
+      await page.reload({ waitUntil: 'load' });
+      await page.waitForFunction(() => window.hueland && window.hueland.frames > 5, { timeout: 60000 });
+      const shown = await screenshotPixels(page, 'name-after-reload');
+      assert.ok(countWhere(shown, { x0: 0.2, x1: 0.8, y0: 0.6, y1: 0.67 }, white) > 200, 'the field shows a name');
+      assert.equal((await editor()).value, 'Zoë 42');
+    } finally {
+      await page.closeAll();
+      await server.close();
+    }
+  });
+});
+
+describe('remote values', () => {
+  // The page's settings point the game at a remote-values address served by the test.
+  async function serveWith(remote) {
+    const hanging = [];
+    const server = await serve({
+      '/settings.json': (req, res) => {
+        res.writeHead(200, { 'Content-Type': 'application/json' });
+        res.end(JSON.stringify({ remoteValuesUrl: `http://${req.headers.host}/values`, houseAdLoadSeconds: 1 }));
+      },
+      '/values': (req, res) => remote(req, res, hanging),
+    });
+    return server;
+  }
+
+  const cases = [
+    { name: 'a server that never answers', remote: (req, res, held) => held.push(res), log: /no answer within 10 s/ },
+    { name: 'a NUL after a good object', remote: (req, res) => res.end('{"a":"1"}\u0000'), log: /NUL/ },
+    { name: 'garbage', remote: (req, res) => res.end('{"a": tru'), log: /not usable/ },
+  ];
+  for (const c of cases) {
+    test(`${c.name} keeps the frames coming and the defaults in play`, { timeout: 90000 }, async () => {
+      const server = await serveWith(c.remote);
+      const page = await freshPage();
+      try {
+        await open(page, `${server.base}/?autostart&seed=8`);
+        const first = await page.evaluate(() => window.hueland.frames);
+        // Past the game's request timeout, so an abort would have happened in view.
+        await new Promise((ok) => setTimeout(ok, 11500));
+        const h = await page.evaluate(() => ({
+          frames: window.hueland.frames,
+          work: window.hueland.work.slice(-300),
+          intervals: window.hueland.intervals.slice(-600),
+        }));
+        assert.ok(h.frames - first > 200, `frames went on (${h.frames - first} in 11.5 s)`);
+        const longest = Math.max(...h.intervals);
+        assert.ok(longest < 500, `no frame stalled (longest gap ${longest.toFixed(0)} ms)`);
+        assert.ok(
+          page.logs.some((l) => c.log.test(l)),
+          `the failure is reported once on the console:\n${page.logs.join('\n')}`,
+        );
+        assert.equal(await page.evaluate(() => window.hueland.inMatch), true, 'the match plays on');
+        assert.deepEqual(page.logs.filter((l) => l.startsWith('page error')), []);
+      } finally {
+        await page.closeAll();
+        await server.close();
+      }
+    });
+  }
+});
