@@ -193,8 +193,9 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
     label(s, "Colour Caption", swatchObject, {0.0f, 0.0f, 1.0f, 1.0f}, "Colour", 22.0f);
     h.nextColourButton = &button(s, "Next Colour", card, {0.74f, 0.54f, 0.18f, 0.16f}, ">", [skins] { skins->getRightSkin(); });
 
-    // A dark badge over the pawn, square in the default window, so the number reads on any paint.
-    GameObject& before = panel(s, "Before Start", &canvas, {0.35f, 0.43f, 0.3f, 0.169f, kBandColor}, false);
+    // A dark badge, square in the default window, so the number reads on any paint; above the
+    // pawn at the middle of the screen, so the player still sees it.
+    GameObject& before = panel(s, "Before Start", &canvas, {0.35f, 0.6f, 0.3f, 0.169f, kBandColor}, false);
     UIText& countdown = label(s, "Countdown", before, {0, 0, 1, 1}, "3", 100.0f);
 
     // Leaderboard rows down the top-left corner: the body in the pawn's colour with its
