@@ -76,8 +76,8 @@ for target in "${targets[@]}"; do
     grep -E 'invariant broken|ERROR|SUMMARY|runtime error' "$work/$name.fuzz.log" | head -n 10 >&2 || true
     exit 1
   fi
-  runs=$(grep -Eo '#[0-9]+' "$work/$name.fuzz.log" | tail -n 1 || true)
-  echo "fuzz.sh: $target: ${runs#\#} runs in ${seconds} s, no failure"
+  runs=$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$work/$name.fuzz.log" | tail -n 1)
+  echo "fuzz.sh: $target: ${runs:-?} runs in ${seconds} s, no failure"
 done
 
 echo "fuzz.sh: PASSED (libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer;" \
