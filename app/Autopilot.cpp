@@ -20,7 +20,38 @@ constexpr float kLookAhead = 2.5f;   // world units scanned in each direction
 constexpr float kDragPixels = 60.0f;
 constexpr int kDirections = 16;
 constexpr float kPickupSight = 4.0f;  // pickups closer than this are worth a detour
+constexpr float kWallSight = 1.0f;    // wander turns away from a wall this close ahead
 }  // namespace
+
+void Autopilot::setSkill(AutopilotSkill skill, std::uint64_t seed) {
+    skill_ = skill;
+    rng_ = seed;
+}
+
+float Autopilot::nextUnit() {
+    // splitmix64: a generator of its own, so the scene's draws are the same at every level.
+    std::uint64_t z = (rng_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return static_cast<float>(z >> 40) / static_cast<float>(1u << 24);
+}
+
+void Autopilot::wander(double now) {
+    if (now >= nextPlan_) {
+        const float a = 6.2831853f * nextUnit();
+        heading_ = {std::cos(a), std::sin(a)};
+        nextPlan_ = now + 1.0 + 2.0 * static_cast<double>(nextUnit());
+    }
+    // About to meet a wall: turn away from it, as anyone who sees it coming does.
+    const Vec3 pos = h_.player->gameObject().position();
+    const GameController& g = *h_.game;
+    if ((pos.x < g.minX + kWallSight && heading_.x < 0) || (pos.x > g.maxX - kWallSight && heading_.x > 0))
+        heading_.x = -heading_.x;
+    if ((pos.z < g.minZ + kWallSight && heading_.y < 0) || (pos.z > g.maxZ - kWallSight && heading_.y > 0))
+        heading_.y = -heading_.y;
+    backend_.pointerMove(anchor_ + heading_ * kDragPixels);
+}
 
 Vec2 Autopilot::chooseDirection() const {
     const PlayerController& me = *h_.player;
@@ -71,11 +102,16 @@ Vec2 Autopilot::chooseDirection() const {
 }
 
 void Autopilot::steer() {
+    if (skill_ == AutopilotSkill::Idle) return;
     const double now = h_.game->scene().time().time;
     if (!backend_.pointerHeld()) {
         anchor_ = h_.game->scene().screenSize() * 0.5f;
         backend_.pointerDown(anchor_);
         nextPlan_ = now;  // the frame of the press stands still; aim from the next one
+        return;
+    }
+    if (skill_ == AutopilotSkill::Wander) {
+        wander(now);
         return;
     }
     if (now >= nextPlan_) {

@@ -343,6 +343,7 @@ MatchRecord playMatch(const MatchSetup& s, std::uint64_t runSeed, int match) {
     EventRecorder recorder(scene, h, s.events ? &events : nullptr, match);
     h.game->observer = &recorder;
     Autopilot pilot(h, backend, s.rewardedFill ? &adPlayer : nullptr);
+    pilot.setSkill(s.skill, seed ^ 0xA5A5A5A55A5A5A5Aull);
     scene.begin();
     // Tuning comes after wake-up, which puts the defaults in place.
     if (s.firstKill) ConfigManager::FIRST_ONE_KILL_SECONDS = *s.firstKill;

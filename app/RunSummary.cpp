@@ -59,8 +59,7 @@ double RunSummary::medianSurvival() const {
 std::string RunSummary::text(std::uint64_t seed, int fps) const {
     std::string out;
     char line[256];
-    std::snprintf(line, sizeof line, "Summary: %d matches, %d won, %d lost, %.1f match-seconds, seed %llu, %d fps\n",
-                  matches_, won_, matches_ - won_, matchSeconds_, static_cast<unsigned long long>(seed), fps);
+    std::snprintf(line, sizeof line, "The player over %d matches:\n", matches_);
     out += line;
     const RateInterval w = winRate();
     std::snprintf(line, sizeof line, "  Win rate       %5.1f %%  (95 %% interval %.1f %% to %.1f %%)\n", 100.0 * w.rate,
@@ -85,6 +84,10 @@ std::string RunSummary::text(std::uint64_t seed, int fps) const {
     out += line;
     std::snprintf(line, sizeof line, "  Second chance  taken in %d of %d matches (%.1f %%), offered in %d\n", taken_,
                   matches_, 100.0 * share(taken_, matches_), offered_);
+    out += line;
+    // Last, on one line, where scripts and people have always found it.
+    std::snprintf(line, sizeof line, "Summary: %d matches, %d won, %d lost, %.1f match-seconds, seed %llu, %d fps\n",
+                  matches_, won_, matches_ - won_, matchSeconds_, static_cast<unsigned long long>(seed), fps);
     out += line;
     return out;
 }

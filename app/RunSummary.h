@@ -34,7 +34,8 @@ public:
     int secondChancesTaken() const { return taken_; }
     double matchSeconds() const { return matchSeconds_; }
 
-    // The lines after the results tables. `seed` and `fps` only name the run.
+    // The lines after the results tables, the one-line "Summary: ..." last. `seed` and `fps`
+    // only name the run.
     std::string text(std::uint64_t seed, int fps) const;
     // One JSON object on one line, for scripts.
     std::string json(std::uint64_t seed, int fps) const;

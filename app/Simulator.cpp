@@ -4,60 +4,24 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
-#include <memory>
 #include <iostream>
-#include <nlohmann/json.hpp>
+#include <memory>
+#include <sstream>
 
-#include "Autopilot.h"
 #include "Interrupt.h"
+#include "MatchPool.h"
+#include "MatchRunner.h"
 #include "OutputSink.h"
-#include "HuelandScene.h"
-#include "engine/HeadlessBackend.h"
-#include "engine/HouseAdPlayer.h"
-#include "engine/HousePrimaryAdNetwork.h"
-#include "engine/HouseSecondaryAdNetwork.h"
-#include "engine/MemoryAnalyticsClient.h"
-#include "engine/MemoryKeyValueStore.h"
-#include "match/ColorMap.h"
-#include "match/GameController.h"
-#include "match/MatchObserver.h"
-#include "match/PlayerController.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/UIButton.h"
-#include "platform/UIText.h"
-#include "screens/LeaderBoardManager.h"
-#include "screens/UIController.h"
-#include "services/AdvertisementManager.h"
-#include "services/ConfigManager.h"
+#include "PngFile.h"
+#include "Progress.h"
+#include "RunSummary.h"
+#include "SvgChart.h"
+#include "Sweep.h"
 
 namespace hl {
 
 namespace {
-
-class QuietLog : public Log {
-public:
-    void line(std::string_view) override {}
-};
-
-// With remote values in play, ConfigManager's lines show what the run was tuned with. The ad
-// scheduler's lines are dropped: they would repeat every match.
-class TuningLog : public Log {
-public:
-    explicit TuningLog(std::ostream& err) : err_(err) {}
-    void line(std::string_view text) override {
-        for (std::string_view label : {"FIRST_ONE_KILL_SECONDS  (", "REAMINING_KILL_SECONDS  (", "AD2AD_TIME  ("})
-            if (text.substr(0, label.size()) == label) {
-                err_ << text << '\n';
-                return;
-            }
-    }
-
-private:
-    std::ostream& err_;
-};
 
 template <class T>
 bool parseNumber(const std::string& text, T& out) {
@@ -66,149 +30,43 @@ bool parseNumber(const std::string& text, T& out) {
     return ec == std::errc() && ptr == end && !text.empty();
 }
 
-const char* kindName(BonusType kind) {
-    switch (kind) {
-        case BonusType::SPEED_UP: return "SPEED_UP";
-        case BonusType::SCALE_UP: return "SCALE_UP";
-        case BonusType::TRIPLE_UP: return "TRIPLE_UP";
-    }
-    return "?";
+// The tunables a sweep may vary, with the ranges their own options take.
+const std::vector<SweepKey>& sweepKeys() {
+    static const std::vector<SweepKey> keys = {
+        {"first-kill", -100, 3600, true}, {"others-kill", -100, 3600, true}, {"rewarded-fill", 0, 1, false}};
+    return keys;
 }
 
-double rounded(double seconds) { return std::round(seconds * 1000.0) / 1000.0; }
+constexpr long long kMaxRunMatches = 10000000;
 
-nlohmann::json pawnJson(const PlayerController& p) {
-    return {{"id", p.playerId},
-            {"name", p.playerName},
-            {"score", p.score},
-            {"percent", static_cast<double>(p.getCompletePercentage())},
-            {"alive", !p.isPlayerKilled()}};
+void applyPoint(MatchSetup& setup, const Sweep& sweep, const std::vector<double>& values) {
+    for (std::size_t a = 0; a < values.size(); ++a) {
+        const std::string& key = sweep.axes()[a].key;
+        if (key == "first-kill") setup.firstKill = static_cast<int>(values[a]);
+        if (key == "others-kill") setup.othersKill = static_cast<int>(values[a]);
+        if (key == "rewarded-fill") setup.rewardedFill = static_cast<float>(values[a]);
+    }
 }
 
-// Writes the event lines; also counts what the summary needs.
-class EventRecorder : public MatchObserver {
-public:
-    EventRecorder(Scene& scene, HuelandScene& h, std::ostream* out) : scene_(scene), h_(h), out_(out) {}
+// The painted ground as seen from above: +z up the picture, +x to the right.
+std::vector<std::uint32_t> groundFromAbove(const MatchRecord& r) {
+    std::vector<std::uint32_t> image(r.ground.size());
+    const auto w = static_cast<std::size_t>(r.groundWidth);
+    for (std::size_t y = 0; y < static_cast<std::size_t>(r.groundHeight); ++y)
+        std::copy_n(r.ground.begin() + static_cast<std::ptrdiff_t>(y * w), w,
+                    image.begin() + static_cast<std::ptrdiff_t>((static_cast<std::size_t>(r.groundHeight) - 1 - y) * w));
+    return image;
+}
 
-    int match = 0;
-    double matchStart = 0.0;
-    bool ended = false;
-    bool won = false;
-    double endTime = 0.0;
-
-    void matchStarted() override {
-        matchStart = scene_.time().time;
-        ended = false;
-        // Event times are seconds since this match started; game_time is the scene's clock.
-        emit({{"event", "match_start"},
-              {"match", match},
-              {"time", 0.0},
-              {"game_time", rounded(matchStart)},
-              {"player", h_.player->playerName}});
+bool writeTextFile(const std::string& path, const std::string& text, std::string& error) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << text;
+    f.close();
+    if (!f) {
+        error = "cannot write '" + path + "'";
+        return false;
     }
-    void pawnEliminated(const PlayerController& victim) override {
-        nlohmann::json ranking = nlohmann::json::array();
-        for (const PlayerController* p : h_.leaderBoard->allPlayerList) ranking.push_back(pawnJson(*p));
-        emit({{"event", "elimination"},
-              {"match", match},
-              {"time", now()},
-              {"victim", {{"id", victim.playerId}, {"name", victim.playerName}}},
-              {"ranking", ranking}});
-    }
-    void pickupCollected(const PlayerController& pawn, BonusType kind) override {
-        emit({{"event", "pickup"}, {"match", match}, {"time", now()}, {"pawn", pawn.playerId}, {"kind", kindName(kind)}});
-    }
-    void secondChanceOffered() override { emit({{"event", "second_chance_offered"}, {"match", match}, {"time", now()}}); }
-    void secondChanceTaken() override { emit({{"event", "second_chance_taken"}, {"match", match}, {"time", now()}}); }
-    void matchEnded(bool isWinner) override {
-        ended = true;
-        won = isWinner;
-        endTime = scene_.time().time - matchStart;
-        nlohmann::json results = nlohmann::json::array();
-        int rank = 0;
-        for (const PlayerController* p : h_.leaderBoard->allPlayerList) {
-            nlohmann::json row = pawnJson(*p);
-            row["rank"] = ++rank;
-            results.push_back(row);
-        }
-        emit({{"event", "match_end"}, {"match", match}, {"time", now()}, {"winner", isWinner}, {"results", results}});
-    }
-
-private:
-    double now() const { return rounded(scene_.time().time - matchStart); }
-    void emit(const nlohmann::json& j) {
-        if (out_) *out_ << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-    }
-    Scene& scene_;
-    HuelandScene& h_;
-    std::ostream* out_;
-};
-
-// Checks after every frame that each pawn's score equals the cells holding its id. It keeps its
-// own count of owners, updated from a shadow copy of the grid, so it never trusts the game's
-// bookkeeping, yet costs a memcmp of the grid in a frame that changes a few cells.
-class CellAudit {
-public:
-    bool check(const HuelandScene& h, std::string& problem) {
-        const std::vector<std::int32_t>& grid = h.colorMap->colorArray;
-        if (shadow_.size() != grid.size()) {
-            shadow_.assign(grid.size(), -1);
-            std::fill(std::begin(counts_), std::end(counts_), 0);
-            counts_[0] = static_cast<int>(grid.size());
-        }
-        constexpr std::size_t kChunk = 64;
-        for (std::size_t start = 0; start < grid.size(); start += kChunk) {
-            const std::size_t n = std::min(kChunk, grid.size() - start);
-            if (std::memcmp(&grid[start], &shadow_[start], n * sizeof(std::int32_t)) == 0) continue;
-            for (std::size_t i = start; i < start + n; ++i) {
-                if (grid[i] == shadow_[i]) continue;
-                const auto slot = static_cast<std::uint32_t>(grid[i] + 1);  // -1 free at 0, 999 at 1000
-                if (slot > 1000u) {
-                    problem = "a cell holds the unknown id " + std::to_string(grid[i]);
-                    return false;
-                }
-                --counts_[shadow_[i] + 1];
-                ++counts_[slot];
-                shadow_[i] = grid[i];
-            }
-        }
-        int sum = 0;
-        auto matches = [&](const PlayerController& p) {
-            sum += p.score;
-            const int owned = counts_[p.playerId + 1];
-            if (p.score == owned) return true;
-            problem = p.playerName + " (id " + std::to_string(p.playerId) + ") has score " + std::to_string(p.score) +
-                      " but owns " + std::to_string(owned) + " cells";
-            return false;
-        };
-        for (const PlayerController* bot : h.game->aiPlayerList)
-            if (!matches(*bot)) return false;
-        if (!matches(*h.player)) return false;
-        const int owned = static_cast<int>(grid.size()) - counts_[0];
-        if (sum != owned || sum > 6400) {
-            problem = "scores add up to " + std::to_string(sum) + " for " + std::to_string(owned) + " owned cells";
-            return false;
-        }
-        return true;
-    }
-
-private:
-    std::vector<std::int32_t> shadow_;
-    int counts_[1001] = {};
-};
-
-void printResults(std::ostream& out, const HuelandScene& h, int match, bool won, double seconds) {
-    char head[96];
-    std::snprintf(head, sizeof head, "Match %d: %s after %.1f s\n", match, won ? "won" : "lost", seconds);
-    out << head;
-    for (int r = 1; r <= 7; ++r) {
-        const UIText* name = h.ui->nameLabel(r);
-        const UIText* score = h.ui->scoreLabel(r);
-        char line[160];
-        std::snprintf(line, sizeof line, "  %d. %-24s %7s\n", r, name ? name->text.c_str() : "",
-                      score ? score->text.c_str() : "");
-        out << line;
-    }
+    return true;
 }
 
 }  // namespace
@@ -216,15 +74,19 @@ void printResults(std::ostream& out, const HuelandScene& h, int match, bool won,
 const char* simulatorUsage() {
     return "usage: hueland simulate [--matches N] [--seed S] [--fps F] [--first-kill SECONDS]\n"
            "                        [--others-kill SECONDS] [--events FILE] [--canvas TEXELS] [--timing]\n"
-           "                        [--remote-config URL] [--rewarded-fill P]\n"
-           "Plays whole matches headless on a scripted clock and prints each results table.\n"
-           "  --matches N          matches to play, 1 to 1000000 (default 1)\n"
+           "                        [--remote-config URL] [--rewarded-fill P] [--jobs N]\n"
+           "                        [--autopilot idle|wander|greedy] [--summary text|json]\n"
+           "                        [--sweep KEY=FROM:TO[:STEP],...] [--chart FILE.svg] [--snapshot FILE.png]\n"
+           "Plays whole matches headless on a scripted clock and prints each results table, the\n"
+           "player's row marked, then a summary. Match k of a run is played from the seed and k\n"
+           "alone, so a run's output is the same for any --jobs.\n"
+           "  --matches N          matches to play, 1 to 1000000 (default 1); with --sweep, per point\n"
            "  --seed S             random seed, a whole number from 0 (default 1)\n"
            "  --fps F              frames per second of game time, 1 to 1000 (default 60)\n"
            "  --first-kill SECONDS length of the first elimination step, -100 to 3600 (default 10)\n"
            "  --others-kill SECONDS length of every later step, -100 to 3600 (default 5)\n"
-           "  --events FILE        one JSON object per line for every event; '-' writes them to\n"
-           "                       standard output instead of the tables\n"
+           "  --events FILE        one JSON object per line for every event, in match order; '-'\n"
+           "                       writes them to standard output instead of the tables and summary\n"
            "  --canvas TEXELS      side of the ground's paint texture, 128 to 4096 (default 256;\n"
            "                       nobody sees it here, and the match plays the same at any size)\n"
            "  --timing             print wall-clock figures to standard error\n"
@@ -233,7 +95,19 @@ const char* simulatorUsage() {
            "                       arrived, or with the defaults; --first-kill and --others-kill win\n"
            "  --rewarded-fill P    give the scene house ad networks whose rewarded ads load with\n"
            "                       chance P (0 to 1; no interstitials or banners), so the player is\n"
-           "                       offered second chances and watches each ad to its end\n";
+           "                       offered second chances and watches each ad to its end\n"
+           "  --jobs N             worker processes, 1 to 1024 (default: the cores this may use)\n"
+           "  --autopilot LEVEL    how the player plays: idle (never touches the screen), wander\n"
+           "                       (drags at random), greedy (goes for pickups and unpainted ground;\n"
+           "                       the default)\n"
+           "  --summary FORMAT     text (after the tables, the default) or json (one object on\n"
+           "                       standard output instead of the tables)\n"
+           "  --sweep SPEC         play --matches matches at every point of a grid and print a CSV\n"
+           "                       row per point instead of the tables; SPEC is KEY=FROM:TO[:STEP]\n"
+           "                       joined by commas, the keys first-kill, others-kill, rewarded-fill\n"
+           "  --chart FILE.svg     with --sweep over one or two keys: draw the player's win rate\n"
+           "                       over the grid (a line for one key, a heat map for two)\n"
+           "  --snapshot FILE.png  write the painted ground of the last match, seen from above\n";
 }
 
 std::optional<SimulatorOptions> parseSimulatorArgs(const std::vector<std::string>& args, std::string& error) {
@@ -249,6 +123,14 @@ std::optional<SimulatorOptions> parseSimulatorArgs(const std::vector<std::string
                     std::to_string(hi) + ", got '" + v + "'";
             return false;
         }
+        return true;
+    };
+    auto textArg = [&](std::size_t& i, const char* flag, const char* what, std::string& out) {
+        if (i + 1 >= args.size() || args[i + 1].empty()) {
+            error = std::string(flag) + " needs " + what;
+            return false;
+        }
+        out = args[++i];
         return true;
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -276,22 +158,14 @@ std::optional<SimulatorOptions> parseSimulatorArgs(const std::vector<std::string
             if (!intArg(i, "--others-kill", -100, 3600, v)) return std::nullopt;
             o.othersKill = static_cast<int>(v);
         } else if (a == "--events") {
-            if (i + 1 >= args.size() || args[i + 1].empty()) {
-                error = "--events needs a file name, or '-' for standard output";
-                return std::nullopt;
-            }
-            o.eventsPath = args[++i];
+            if (!textArg(i, "--events", "a file name, or '-' for standard output", o.eventsPath)) return std::nullopt;
         } else if (a == "--canvas") {
             if (!intArg(i, "--canvas", 128, 4096, v)) return std::nullopt;
             o.canvasSize = static_cast<int>(v);
         } else if (a == "--timing") {
             o.timing = true;
         } else if (a == "--remote-config") {
-            if (i + 1 >= args.size() || args[i + 1].empty()) {
-                error = "--remote-config needs an http or https address";
-                return std::nullopt;
-            }
-            o.remoteConfigUrl = args[++i];
+            if (!textArg(i, "--remote-config", "an http or https address", o.remoteConfigUrl)) return std::nullopt;
         } else if (a == "--rewarded-fill") {
             float p = -1.0f;
             if (i + 1 >= args.size() || !parseNumber(args[i + 1], p) || !(p >= 0.0f && p <= 1.0f)) {
@@ -301,22 +175,85 @@ std::optional<SimulatorOptions> parseSimulatorArgs(const std::vector<std::string
             }
             o.rewardedFill = p;
             ++i;
+        } else if (a == "--jobs") {
+            if (!intArg(i, "--jobs", 1, 1024, v)) return std::nullopt;
+            o.jobs = static_cast<int>(v);
+        } else if (a == "--autopilot") {
+            std::string level;
+            if (!textArg(i, "--autopilot", "a level: idle, wander or greedy", level)) return std::nullopt;
+            const auto skill = parseAutopilotSkill(level);
+            if (!skill) {
+                error = "--autopilot expects idle, wander or greedy, got '" + level + "'";
+                return std::nullopt;
+            }
+            o.autopilot = *skill;
+        } else if (a == "--summary") {
+            std::string format;
+            if (!textArg(i, "--summary", "a format: text or json", format)) return std::nullopt;
+            if (format != "text" && format != "json") {
+                error = "--summary expects text or json, got '" + format + "'";
+                return std::nullopt;
+            }
+            o.summaryJson = format == "json";
+        } else if (a == "--sweep") {
+            if (!textArg(i, "--sweep", "KEY=FROM:TO[:STEP],...", o.sweep)) return std::nullopt;
+        } else if (a == "--chart") {
+            if (!textArg(i, "--chart", "a file name", o.chartPath)) return std::nullopt;
+        } else if (a == "--snapshot") {
+            if (!textArg(i, "--snapshot", "a file name", o.snapshotPath)) return std::nullopt;
         } else {
             error = "unknown argument '" + a + "'";
             return std::nullopt;
         }
     }
+    // Combinations that cannot mean anything.
+    if (!o.sweep.empty()) {
+        const auto sweep = Sweep::parse(o.sweep, sweepKeys(), error);
+        if (!sweep) return std::nullopt;
+        if (static_cast<long long>(sweep->pointCount()) * o.matches > kMaxRunMatches) {
+            error = "--sweep with --matches " + std::to_string(o.matches) + " asks for more than " +
+                    std::to_string(kMaxRunMatches) + " matches";
+            return std::nullopt;
+        }
+        if (!o.chartPath.empty() && sweep->axes().size() > 2) {
+            error = "--chart draws a sweep over one or two keys, not " + std::to_string(sweep->axes().size());
+            return std::nullopt;
+        }
+        if (!o.eventsPath.empty()) {
+            error = "--events cannot be combined with --sweep";
+            return std::nullopt;
+        }
+        if (o.summaryJson) {
+            error = "--summary json cannot be combined with --sweep, whose output is its CSV";
+            return std::nullopt;
+        }
+    } else if (!o.chartPath.empty()) {
+        error = "--chart needs --sweep";
+        return std::nullopt;
+    }
+    if (o.summaryJson && o.eventsPath == "-") {
+        error = "--summary json and --events - both want standard output";
+        return std::nullopt;
+    }
     return o;
 }
 
 int runSimulator(const SimulatorOptions& o, std::ostream& out, std::ostream& err) {
+    std::string error;
+    std::optional<Sweep> sweep;
+    if (!o.sweep.empty()) {
+        sweep = Sweep::parse(o.sweep, sweepKeys(), error);
+        if (!sweep) {
+            err << "hueland simulate: " << error << '\n';
+            return 2;
+        }
+    }
     std::unique_ptr<OutputSink> eventsSink;
     std::ostream eventsFile(nullptr);
     std::ostream* events = nullptr;
     if (o.eventsPath == "-") {
         events = &out;
     } else if (!o.eventsPath.empty()) {
-        std::string error;
         eventsSink = OutputSink::openFile(o.eventsPath, "events", error);
         if (!eventsSink) {
             err << "hueland simulate: " << error << '\n';
@@ -325,126 +262,152 @@ int runSimulator(const SimulatorOptions& o, std::ostream& out, std::ostream& err
         eventsFile.rdbuf(eventsSink.get());
         events = &eventsFile;
     }
-    const bool tables = o.eventsPath != "-";
+    const bool tables = !sweep && o.eventsPath != "-" && !o.summaryJson;
     // Sends what is complete so far; on a failed write says why, once, and answers true. `out` is
     // an OutputSink when main() made it, and then knows the system's reason.
+    bool writeReported = false;
     auto writeFailed = [&](bool last) {
+        if (writeReported) return true;
+        writeReported = true;
         if (eventsSink && !(last ? eventsSink->finish() : eventsSink->flushLines())) {
             err << "hueland simulate: " << eventsSink->error() << '\n';
             return true;
         }
-        if (out.flush()) return false;
+        if (out.flush()) {
+            writeReported = false;
+            return false;
+        }
         const auto* sink = dynamic_cast<const OutputSink*>(out.rdbuf());
         err << "hueland simulate: "
             << (sink && sink->failed() ? sink->error()
-                                       : std::string("cannot write ") + (tables ? "results" : "events") + " to standard output")
+                                       : std::string("cannot write ") + (sweep ? "the sweep" : tables ? "results" : "events") +
+                                             " to standard output")
             << '\n';
         return true;
     };
 
-    QuietLog quiet;
-    TuningLog tuning(err);
-    const bool remote = !o.remoteConfigUrl.empty() || !o.remoteValues.empty();
-    MemoryKeyValueStore store;
-    MemoryAnalyticsClient::Values remoteValues = o.remoteValues;
-    // The command line wins over the remote values, which ConfigManager applies in the first frame.
-    if (remote && o.firstKill) remoteValues["first_kill"] = std::to_string(*o.firstKill);
-    if (remote && o.othersKill) remoteValues["others_kill"] = std::to_string(*o.othersKill);
-    MemoryAnalyticsClient analytics(std::move(remoteValues));
-    SceneServices services{remote ? static_cast<Log*>(&tuning) : &quiet, &store, o.seed};
-    services.analytics = &analytics;
-    // Their own generators, seeded from the run's seed: the scene's draws stay as they were.
-    HouseAdTuning adTuning;
-    adTuning.rewardedFill = o.rewardedFill.value_or(0.0f);
-    adTuning.interstitialFill = 0.0f;
-    adTuning.bannerFill = 0.0f;
-    HouseAdPlayer adPlayer(adTuning.adSeconds);
-    HousePrimaryAdNetwork primaryAds(adPlayer, adTuning, o.seed ^ 0x9E3779B97F4A7C15ull);
-    HouseSecondaryAdNetwork secondaryAds(adPlayer, adTuning, o.seed ^ 0xD1B54A32D192ED03ull);
-    if (o.rewardedFill) {
-        services.primaryAds = &primaryAds;
-        services.secondaryAds = &secondaryAds;
+    MatchSetup base;
+    base.fps = o.fps;
+    base.firstKill = o.firstKill;
+    base.othersKill = o.othersKill;
+    base.canvasSize = o.canvasSize;
+    base.skill = o.autopilot;
+    base.remote = !o.remoteConfigUrl.empty() || !o.remoteValues.empty();
+    base.remoteValues = o.remoteValues;
+    base.rewardedFill = o.rewardedFill;
+    base.events = events != nullptr;
+    base.tables = tables;
+    std::vector<MatchSetup> setups;
+    const std::size_t points = sweep ? sweep->pointCount() : 1;
+    for (std::size_t p = 0; p < points; ++p) {
+        setups.push_back(base);
+        if (sweep) applyPoint(setups.back(), *sweep, sweep->point(p));
     }
-    Scene scene(services);
-    SceneOptions sceneOptions;
-    sceneOptions.canvasSize = o.canvasSize;
-    HuelandScene h = buildHuelandScene(scene, sceneOptions);
-    if (o.rewardedFill) adPlayer.attach(scene);
-    HeadlessBackend backend(scene, 1.0f / static_cast<float>(o.fps));
-    EventRecorder recorder(scene, h, events);
-    h.game->observer = &recorder;
-    Autopilot pilot(h, backend, o.rewardedFill ? &adPlayer : nullptr);
-    scene.begin();
-    // Tuning comes after wake-up, which puts the defaults in place.
-    if (o.firstKill) ConfigManager::FIRST_ONE_KILL_SECONDS = *o.firstKill;
-    if (o.othersKill) ConfigManager::REAMINING_KILL_SECONDS = *o.othersKill;
+    std::vector<MatchPool::Task> tasks;
+    tasks.reserve(points * static_cast<std::size_t>(o.matches));
+    for (std::size_t p = 0; p < points; ++p)
+        for (int k = 1; k <= o.matches; ++k) tasks.push_back({p, k});
+    // Only the last match carries its ground back.
+    if (!o.snapshotPath.empty()) {
+        setups.push_back(setups[tasks.back().setup]);
+        setups.back().snapshot = true;
+        tasks.back().setup = setups.size() - 1;
+    }
 
     const auto wallStart = std::chrono::steady_clock::now();
-    // Generous: every step at its longest, twice over, plus the countdown. Asked anew each frame,
-    // since remote values arrive only once frames run.
-    auto matchLimit = [] {
-        const double stepMax = std::max({ConfigManager::FIRST_ONE_KILL_SECONDS, ConfigManager::REAMINING_KILL_SECONDS, 1});
-        return 2.0 * 7.0 * (stepMax + 1.0) + 10.0;
-    };
-    int won = 0;
-    int completed = 0;
-    double matchSeconds = 0.0;
-    std::string problem;
-    CellAudit audit;
-    for (int m = 1; m <= o.matches && !Interrupt::requested(); ++m) {
-        recorder.match = m;
-        recorder.ended = false;
-        h.startButton->click();
-        const double pressedAt = scene.time().time;
-        while (!recorder.ended) {
-            // Ctrl-C: stop between frames, where every event line is whole.
-            if (Interrupt::requested()) break;
-            if (scene.time().time - pressedAt > matchLimit()) {
-                err << "hueland simulate: match " << m << " did not end within " << matchLimit() << " s\n";
-                return 1;
-            }
-            if (h.game->gameState == GameStates::IN_GAME) {
-                pilot.steer();
-            } else {
-                pilot.release();
-                if (pilot.answerOffer()) continue;
-            }
-            backend.step();
-            if (!audit.check(h, problem)) {
-                err << "hueland simulate: match " << m << ", frame " << scene.time().frameCount << ": " << problem << '\n';
-                return 1;
-            }
+    std::vector<RunSummary> perPoint(points);
+    RunSummary total;
+    MatchRecord last;
+    int code = 0;
+    bool interrupted = false;
+    Progress progress(err, Progress::wanted(err), static_cast<long long>(tasks.size()));
+    if (sweep) out << sweep->csvHeader();
+    const auto onRecord = [&](std::size_t i, MatchRecord& r) {
+        // Ctrl-C: stop between matches; what is printed covers exactly the matches before.
+        if (Interrupt::requested()) {
+            interrupted = true;
+            return false;
         }
-        pilot.release();
-        if (!recorder.ended) break;  // interrupted
-        ++completed;
-        if (recorder.won) ++won;
-        matchSeconds += recorder.endTime;
-        if (tables) printResults(out, h, m, recorder.won, recorder.endTime);
-        if (writeFailed(false)) return 1;
-        h.continueButton->click();
-        backend.step();
+        const std::size_t point = tasks[i].setup < points ? tasks[i].setup : points - 1;
+        if (i == 0) err << r.log;  // the tuning lines, once: every match is tuned alike
+        if (events) *events << r.events;
+        if (!r.problem.empty()) {
+            progress.finish();
+            err << "hueland simulate: match " << r.match;
+            if (sweep) {
+                err << " at";
+                const std::vector<double> values = sweep->point(point);
+                for (std::size_t a = 0; a < values.size(); ++a)
+                    err << ' ' << sweep->axes()[a].key << '=' << Sweep::formatValue(values[a]);
+            }
+            err << ": " << r.problem << '\n';
+            code = 1;
+            return false;
+        }
+        if (tables) out << r.table;
+        perPoint[point].add(r);
+        total.add(r);
+        if (sweep && r.match == o.matches) out << sweep->csvRow(point, perPoint[point]);
+        if (!r.ground.empty()) last = std::move(r);
+        if (writeFailed(false)) {
+            code = 1;
+            return false;
+        }
+        progress.update(static_cast<long long>(i + 1));
+        return true;
+    };
+    const int jobs = o.jobs > 0 ? o.jobs : MatchPool::availableCores();
+    if (!MatchPool::run(setups, o.seed, tasks, jobs, onRecord, error) && !interrupted) {
+        progress.finish();
+        if (code == 0) err << "hueland simulate: " << error << '\n';
+        writeFailed(true);
+        return 1;
     }
-    if (tables) {
-        char summary[160];
-        std::snprintf(summary, sizeof summary, "Summary: %d matches, %d won, %d lost, %.1f match-seconds, seed %llu, %d fps\n",
-                      completed, won, completed - won, matchSeconds, static_cast<unsigned long long>(o.seed), o.fps);
-        out << summary;
-    }
+    progress.finish();
+    // After an interrupt too: the summary of the matches that were printed.
+    if (o.summaryJson)
+        out << total.json(o.seed, o.fps);
+    else if (tables)
+        out << total.text(o.seed, o.fps);
     if (writeFailed(true)) return 1;
-    if (o.timing) {
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        char line[160];
-        std::snprintf(line, sizeof line, "simulated %.1f match-seconds in %.2f s wall: %.0f match-seconds per second\n",
-                      matchSeconds, wall, wall > 0 ? matchSeconds / wall : 0.0);
-        err << line;
-    }
-    h.game->observer = nullptr;
-    if (completed < o.matches) {
-        err << "hueland simulate: interrupted after " << completed << " of " << o.matches << " matches\n";
+    if (interrupted) {
+        err << "hueland simulate: interrupted after " << total.matches() << " of " << tasks.size() << " matches\n";
         return Interrupt::kExitCode;
     }
-    return 0;
+
+    if (sweep && !o.chartPath.empty()) {
+        std::vector<RateInterval> rates;
+        for (const RunSummary& s : perPoint) rates.push_back(s.winRate());
+        std::ostringstream title;
+        title << "Player win rate, " << o.matches << " matches per point, seed " << o.seed << ", autopilot "
+              << autopilotSkillName(o.autopilot);
+        const auto& axes = sweep->axes();
+        const std::string svg = axes.size() == 1
+                                    ? SvgChart::line(title.str(), axes[0].key, axes[0].values, rates)
+                                    : SvgChart::heatMap(title.str(), axes[0].key, axes[0].values, axes[1].key,
+                                                        axes[1].values, rates);
+        if (!writeTextFile(o.chartPath, svg, error)) {
+            err << "hueland simulate: " << error << '\n';
+            return 1;
+        }
+    }
+    if (!o.snapshotPath.empty()) {
+        const std::vector<std::uint32_t> image = groundFromAbove(last);
+        if (!writePngFile(o.snapshotPath, last.groundWidth, last.groundHeight, image.data(), error)) {
+            err << "hueland simulate: " << error << '\n';
+            return 1;
+        }
+    }
+    if (o.timing) {
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "simulated %.1f match-seconds in %.2f s wall with %d jobs: %.0f match-seconds per second\n",
+                      total.matchSeconds(), wall, std::min<int>(jobs, static_cast<int>(tasks.size())),
+                      wall > 0 ? total.matchSeconds() / wall : 0.0);
+        err << line;
+    }
+    return code;
 }
 
 }  // namespace hl

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "AutopilotSkill.h"
+
 namespace hl {
 
 struct SimulatorOptions {
@@ -28,6 +30,12 @@ struct SimulatorOptions {
     // with this chance (0 to 1) and whose interstitial and banner loads find none, so the
     // simulated player is offered second chances and watches them. None: no ad networks.
     std::optional<float> rewardedFill;
+    int jobs = 0;  // worker processes; 0: the cores this process may use
+    AutopilotSkill autopilot = AutopilotSkill::Greedy;
+    bool summaryJson = false;  // --summary json: one JSON object instead of the tables
+    std::string sweep;         // --sweep spec; "" none
+    std::string chartPath;     // --chart: the sweep's SVG
+    std::string snapshotPath;  // --snapshot: the last match's ground as a PNG
     bool help = false;
 };
 
@@ -35,8 +43,9 @@ struct SimulatorOptions {
 std::optional<SimulatorOptions> parseSimulatorArgs(const std::vector<std::string>& args, std::string& error);
 const char* simulatorUsage();
 
-// Runs the matches; returns the process exit code (0 when every match ended and every frame
-// kept the scores equal to the owned cells).
+// Runs the matches, over o.jobs worker processes, and writes their tables, events, summary,
+// sweep CSV and files; returns the process exit code (0 when every match ended and every frame
+// kept the scores equal to the owned cells, 1 otherwise). The output is the same for any jobs.
 int runSimulator(const SimulatorOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace hl

@@ -68,14 +68,16 @@ TEST_F(FourMatches, CountsPlacingsSurvivalAndSecondChances) {
 TEST_F(FourMatches, TextNamesEveryFigureAPersonLooksFor) {
     const std::string t = s.text(7, 60);
     for (const char* expected :
-         {"Summary: 4 matches, 2 won, 2 lost, 116.0 match-seconds, seed 7, 60 fps\n",
-          "  Win rate        50.0 %  (95 % interval 15.0 % to 85.0 %)\n",
+         {"The player over 4 matches:\n", "  Win rate        50.0 %  (95 % interval 15.0 % to 85.0 %)\n",
           "  Placing            1st     2nd     3rd     4th     5th     6th     7th\n",
           "  Matches              2       0       1       0       0       0       1\n",
           "  Share            50.0%    0.0%   25.0%    0.0%    0.0%    0.0%   25.0%\n",
           "  Survival       mean 29.0 s, median 32.5 s\n",
           "  Second chance  taken in 2 of 4 matches (50.0 %), offered in 3\n"})
         EXPECT_NE(t.find(expected), std::string::npos) << "missing: " << expected << "in:\n" << t;
+    const std::string last = "Summary: 4 matches, 2 won, 2 lost, 116.0 match-seconds, seed 7, 60 fps\n";
+    ASSERT_GE(t.size(), last.size());
+    EXPECT_EQ(t.substr(t.size() - last.size()), last) << "the one-line summary comes last";
 }
 
 TEST_F(FourMatches, JsonCarriesTheSameFigures) {
