@@ -294,10 +294,8 @@ def case_menu(s):
     check((p.width, p.height) == (540, 960), f"the default window is 540 x 960, the picture is "
                                              f"{p.width} x {p.height}")
     check(p.edges(TITLE, 60) > 0.01, f"the title band holds no text (edges {p.edges(TITLE, 60):.3f})")
-    title_hue = [0]
-    for _, _, r, g, b in p.pixels(TITLE):
-        title_hue[0] += r > 200 and g > 160 and b < 140
-    check(title_hue[0] > 500, f"no title letters in the title colour ({title_hue[0]} pixels)")
+    yellow = sum(r > 200 and g > 160 and b < 140 for _, _, r, g, b in p.pixels(TITLE))
+    check(yellow > 500, f"no title letters in the title colour ({yellow} pixels)")
     check(share(p, CARD, dark) > 0.25, "the menu card is not drawn")
     for name, region in (("name field", NAME_FIELD), ("Start", START), ("Privacy Policy", POLICY),
                          ("Colour", SWATCH)):
