@@ -4,17 +4,20 @@
 #include <expat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "MatchRunner.h"
+#include "Progress.h"
 #include "Simulator.h"
 
 namespace hl {
@@ -274,6 +277,27 @@ TEST(SimulatorSnapshot, TheLastMatchsGroundIsAPngOfTheCanvasSize) {
     const SimRun bad = simulate({"--matches", "1", "--snapshot", tmp.dir + "/no/such/folder/g.png"});
     EXPECT_EQ(bad.code, 1);
     EXPECT_NE(bad.err.find("cannot write"), std::string::npos) << bad.err;
+}
+
+// The progress line: nothing in a run's first second, then matches, rate and time left
+// rewritten in place, and wiped at the end. Never on a stream that is not a terminal.
+TEST(SimulatorProgress, SilentForASecondThenOneLineRewrittenAndClearedAtTheEnd) {
+    std::ostringstream err;
+    EXPECT_FALSE(Progress::wanted(err));
+    {
+        Progress p(err, true, 10);
+        p.update(1);
+        EXPECT_EQ(err.str(), "");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1050));
+        p.update(3);
+        const std::string drawn = err.str();
+        EXPECT_EQ(drawn.rfind("\r3/10 matches, ", 0), 0u) << drawn;
+        EXPECT_NE(drawn.find(" per s, "), std::string::npos) << drawn;
+        EXPECT_NE(drawn.find(" s left"), std::string::npos) << drawn;
+        EXPECT_EQ(drawn.find('\n'), std::string::npos);
+    }
+    const std::string all = err.str();
+    EXPECT_EQ(all.back(), '\r') << "the line is wiped when the run ends";
 }
 
 struct BadCombination {
