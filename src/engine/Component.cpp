@@ -1,8 +1,10 @@
 #include "platform/Component.h"
 
 #include <cmath>
+#include <string>
 
 #include "platform/GameObject.h"
+#include "platform/Log.h"
 #include "platform/Scene.h"
 
 namespace hl {
@@ -11,6 +13,20 @@ Scene& Component::scene() const { return owner_->scene(); }
 const Time& Component::time() const { return scene().time(); }
 const Pointer& Component::pointer() const { return scene().pointer(); }
 Random& Component::random() const { return scene().random(); }
+
+bool Component::requireReferences(std::string_view component, std::initializer_list<Needed> needed) const {
+    std::string missing;
+    for (const Needed& n : needed) {
+        if (n.pointer) continue;
+        if (!missing.empty()) missing += ", ";
+        missing += n.name;
+    }
+    if (missing.empty()) return true;
+    std::string line(component);
+    line += " on \"" + gameObject().name() + "\" is missing " + missing + "; it will do nothing";
+    scene().log().line(line);
+    return false;
+}
 
 void Component::startRoutine(std::string_view name, Routine routine) {
     scene().startRoutine(*this, name, std::move(routine));

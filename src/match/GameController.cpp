@@ -42,7 +42,9 @@ void GameController::onDestroy() {
 
 void GameController::start() {
     gameState = GameStates::MAIN_MENU;
-    if (!myPlayerController) return;
+    referencesOk = requireReferences("GameController", {{myPlayerController, "myPlayerController"},
+                                                        {LeaderBoardManager::instance, "LeaderBoardManager.instance"}});
+    if (!referencesOk) return;
     const std::vector<Color> colors = botColors();
     for (int id = 1; id <= kBotCount; ++id) {
         GameObject& copy = scene().instantiate(myPlayerController->gameObject());
@@ -64,6 +66,7 @@ void GameController::start() {
 }
 
 void GameController::startClicked() {
+    if (!referencesOk) return;
     isFirstGameover = true;
     LeaderBoardManager* board = LeaderBoardManager::instance;
     if (board) board->resetAll();

@@ -54,6 +54,10 @@ public:
 
 private:
     PlayerController* pawnById(int playerId) const;
+
+    // Set at start: the player's pawn and the leaderboard exist. Without them no bots are made
+    // and no match starts.
+    bool referencesOk = false;
 };
 
 }  // namespace hl

@@ -135,10 +135,14 @@ void PlayerController::SetRotation(Vec3 dir) {
     gameObject().setEulerAngles({0.0f, ForwardAngle + 90.0f, 0.0f});
 }
 
+void PlayerController::start() {
+    referencesOk = requireReferences("PlayerController", {{GameController::instance, "GameController.instance"},
+                                                          {ColorMap::instance, "ColorMap.instance"}});
+}
+
 void PlayerController::update() {
-    if (isKilled) return;
+    if (isKilled || !referencesOk) return;
     GameController* game = GameController::instance;
-    if (!game) return;
     const float dt = time().deltaTime;
     if (game->gameState == GameStates::MAIN_MENU) {
         if (isMyPlayer) {

@@ -40,6 +40,9 @@ public:
     bool pickedUpThisFrame = false;
 
     void remapReferences(const CopyMap& map) override;
+    // Checks what every frame needs (GameController and ColorMap instances); without them the
+    // pawn stays where it is and does nothing.
+    void start() override;
     void update() override;
 
     // Score members.
@@ -75,6 +78,8 @@ private:
     void clampToBounds();
     void checkForPickup();
     void paint();
+
+    bool referencesOk = false;  // set at start
 };
 
 }  // namespace hl

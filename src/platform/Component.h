@@ -13,6 +13,7 @@
 // Hooks must not delete objects directly; use Scene::destroy, which takes effect at the end
 // of the frame.
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string_view>
 
@@ -61,6 +62,17 @@ public:
     void startRepeating(std::string_view name, float delay, float period, std::function<void()> fn);
 
     bool hasStarted() const { return started_; }
+
+    // A reference a component needs from the scene, and its name for the log.
+    struct Needed {
+        const void* pointer;
+        const char* name;  // "ColorMap.instance", "myPlayerController"
+    };
+    // The one policy for the scene references and `instance` pointers a component needs: check
+    // them once, at wake-up or start. All set: returns true, silently. Otherwise logs one line
+    // naming the component, its object and every missing reference, and returns false; the
+    // component keeps that answer and does nothing rather than dereference null later.
+    bool requireReferences(std::string_view component, std::initializer_list<Needed> needed) const;
 
 private:
     friend class GameObject;

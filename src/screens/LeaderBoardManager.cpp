@@ -33,8 +33,14 @@ void LeaderBoardManager::onDestroy() {
     if (instance == this) instance = nullptr;
 }
 
+void LeaderBoardManager::start() {
+    requireReferences("LeaderBoardManager", {{GameController::instance, "GameController.instance"}});
+}
+
 void LeaderBoardManager::init() {
     allPlayerList.clear();
+    // Called from GameController's own start, which may come before this component's.
+    if (!GameController::instance) return;
     const GameController& game = *GameController::instance;
     for (PlayerController* bot : game.aiPlayerList) allPlayerList.push_back(bot);
     allPlayerList.push_back(game.myPlayerController);

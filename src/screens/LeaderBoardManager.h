@@ -20,6 +20,8 @@ public:
     std::vector<PlayerController*> allPlayerList;             // references; pawns are the match's
 
     void awake() override;
+    // Logs once when there is no GameController; the board then stays empty.
+    void start() override;
     void onDestroy() override;
 
     void init();

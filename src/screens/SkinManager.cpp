@@ -8,6 +8,8 @@ namespace hl {
 
 void SkinManager::awake() {
     instance = this;
+    // Without colours the pawns keep the fallback colour and the colour controls do nothing.
+    if (!requireReferences("SkinManager", {{colorList.empty() ? nullptr : colorList.data(), "colorList (empty)"}})) return;
     playerColorIndex = random().range(0, static_cast<int>(colorList.size()));
 }
 

@@ -74,9 +74,9 @@ Session play(const std::string& path, const std::optional<std::string>& typed = 
             h.nameField->onEndEdit();
         }
         h.startButton->click();
-        backend.stepFor(3.5f);
+        backend.runFor(3.5);
         s.played = h.game->gameState == GameStates::IN_GAME;
-        backend.stepFor(2.0f);
+        backend.runFor(2.0);
         s.played = s.played && h.game->gameState == GameStates::IN_GAME;
         s.playedAs = h.player->playerName;
     }
