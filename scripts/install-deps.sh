@@ -4,6 +4,7 @@
 #
 #   bash scripts/install-deps.sh            build, test and desktop packages
 #   bash scripts/install-deps.sh --desktop  the same (kept for callers that ask explicitly)
+#   bash scripts/install-deps.sh --web      also the browser build and its tests (large)
 set -euo pipefail
 
 # Compiler, build tools, test and benchmark libraries, JSON for the settings files, OpenSSL
@@ -31,11 +32,20 @@ window_test_packages=(
   librsvg2-bin desktop-file-utils appstream
 )
 
+# The browser build and its tests, only with --web (over a gigabyte): the WebAssembly compiler,
+# the parser its optimiser loads, and the browser the tests drive. Node.js and npm run those
+# tests; they are added below only when missing, since the machine may carry its own Node.js.
+web_packages=(
+  emscripten node-acorn chromium
+)
+web=false
+
 for arg in "$@"; do
   case "$arg" in
     --desktop) ;;
+    --web) web=true ;;
     -h|--help)
-      sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'
+      sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
       exit 0
       ;;
     *)
@@ -57,6 +67,13 @@ missing=()
 for pkg in "${build_packages[@]}" "${desktop_packages[@]}" "${window_test_packages[@]}"; do
   is_installed "$pkg" || missing+=("$pkg")
 done
+if $web; then
+  for pkg in "${web_packages[@]}"; do
+    is_installed "$pkg" || missing+=("$pkg")
+  done
+  command -v node >/dev/null 2>&1 || missing+=(nodejs)
+  command -v npm >/dev/null 2>&1 || missing+=(npm)
+fi
 
 if [[ ${#missing[@]} -eq 0 ]]; then
   echo "install-deps: all packages already installed"
