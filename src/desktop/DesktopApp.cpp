@@ -13,6 +13,7 @@
 
 #include "HuelandScene.h"
 #include "desktop/DesktopServices.h"
+#include "desktop/DisplayLoss.h"
 #include "desktop/PointerInput.h"
 #include "desktop/Screenshot.h"
 #include "desktop/Settings.h"
@@ -72,6 +73,7 @@ int runDesktop(const DesktopOptions& options) {
         std::cerr << "hueland: " << error << "\n";
         return 1;
     }
+    DisplayLoss::watch();
 
     std::unique_ptr<KeyValueStore> store = openStore(options, log);
     Settings settings;
