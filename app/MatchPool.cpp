@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,11 +20,15 @@ namespace {
 
 struct Worker {
     pid_t pid = -1;
-    int fd = -1;
+    int fd = -1;       // records from the worker
+    int orders = -1;   // task numbers to the worker; closed when there are no more
     std::string buffer;
-    std::size_t nextTask = 0;  // the task its next record belongs to
+    int outstanding = 0;  // tasks sent and not yet answered
     bool open = true;
 };
+
+// Each worker has this many tasks in hand, so that it never waits for the next one.
+constexpr int kInHand = 2;
 
 bool writeAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
@@ -36,15 +41,28 @@ bool writeAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-[[noreturn]] void workerMain(int fd, const std::vector<MatchSetup>& setups, std::uint64_t seed,
-                             const std::vector<MatchPool::Task>& tasks, std::size_t first, std::size_t step) {
+bool readAll(int fd, char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::read(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Plays the tasks the parent sends, one record each, until the parent closes the orders.
+[[noreturn]] void workerMain(int orders, int fd, const std::vector<MatchSetup>& setups, std::uint64_t seed,
+                             const std::vector<MatchPool::Task>& tasks) {
     // The parent decides when the run stops; a Ctrl-C reaches it, and it ends the workers.
     ::signal(SIGINT, SIG_IGN);
-    for (std::size_t i = first; i < tasks.size(); i += step) {
-        const MatchPool::Task& t = tasks[i];
+    std::uint64_t task = 0;
+    while (readAll(orders, reinterpret_cast<char*>(&task), sizeof task) && task < tasks.size()) {
+        const MatchPool::Task& t = tasks[task];
         const std::string bytes = playMatch(setups[t.setup], seed, t.match).toBytes();
-        const std::uint64_t size = bytes.size();
-        if (!writeAll(fd, reinterpret_cast<const char*>(&size), sizeof size) || !writeAll(fd, bytes.data(), bytes.size()))
+        const std::uint64_t head[2] = {task, bytes.size()};
+        if (!writeAll(fd, reinterpret_cast<const char*>(head), sizeof head) || !writeAll(fd, bytes.data(), bytes.size()))
             ::_exit(1);  // the parent has gone or stopped listening
     }
     ::close(fd);
@@ -61,7 +79,8 @@ std::string describeExit(int status) {
 void endWorkers(std::vector<Worker>& workers) {
     for (Worker& w : workers) {
         if (w.fd >= 0) ::close(w.fd);
-        w.fd = -1;
+        if (w.orders >= 0) ::close(w.orders);
+        w.fd = w.orders = -1;
         if (w.pid > 0) ::kill(w.pid, SIGKILL);
     }
     for (Worker& w : workers)
@@ -103,30 +122,71 @@ bool MatchPool::run(const std::vector<MatchSetup>& setups, std::uint64_t seed, c
     std::fflush(nullptr);
     std::vector<Worker> workers(count);
     for (std::size_t w = 0; w < count; ++w) {
-        int fds[2];
-        if (::pipe(fds) != 0) {
+        int records[2];
+        int orders[2];
+        if (::pipe(records) != 0) {
             error = std::string("cannot make a pipe for a worker: ") + std::strerror(errno);
+            endWorkers(workers);
+            return false;
+        }
+        // A socket, so that an order to a worker that has died fails with an error
+        // (MSG_NOSIGNAL) instead of a SIGPIPE that would end this process.
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, orders) != 0) {
+            error = std::string("cannot make a pipe for a worker: ") + std::strerror(errno);
+            ::close(records[0]);
+            ::close(records[1]);
             endWorkers(workers);
             return false;
         }
         const pid_t pid = ::fork();
         if (pid < 0) {
             error = std::string("cannot start a worker process: ") + std::strerror(errno);
-            ::close(fds[0]);
-            ::close(fds[1]);
+            for (int fd : {records[0], records[1], orders[0], orders[1]}) ::close(fd);
             endWorkers(workers);
             return false;
         }
         if (pid == 0) {
-            ::close(fds[0]);
-            for (std::size_t other = 0; other < w; ++other) ::close(workers[other].fd);
-            workerMain(fds[1], setups, seed, tasks, w, count);
+            ::close(records[0]);
+            ::close(orders[1]);
+            for (std::size_t other = 0; other < w; ++other) {
+                ::close(workers[other].fd);
+                ::close(workers[other].orders);
+            }
+            workerMain(orders[0], records[1], setups, seed, tasks);
         }
-        ::close(fds[1]);
+        ::close(records[1]);
+        ::close(orders[0]);
         workers[w].pid = pid;
-        workers[w].fd = fds[0];
-        workers[w].nextTask = w;
+        workers[w].fd = records[0];
+        workers[w].orders = orders[1];
     }
+    // Tasks go out in order to whichever worker has room, so a worker slowed down by the
+    // machine's other work simply plays fewer matches; the output order does not change.
+    std::size_t assigned = 0;
+    auto give = [&](Worker& w) {
+        while (w.orders >= 0 && w.outstanding < kInHand) {
+            if (assigned >= n) {
+                ::close(w.orders);
+                w.orders = -1;
+                return true;
+            }
+            const std::uint64_t task = assigned;
+            ssize_t sent = -1;
+            do sent = ::send(w.orders, &task, sizeof task, MSG_NOSIGNAL);
+            while (sent < 0 && errno == EINTR);
+            // Eight bytes into an empty socket go whole or not at all.
+            if (sent != static_cast<ssize_t>(sizeof task)) return false;
+            ++assigned;
+            ++w.outstanding;
+        }
+        return true;
+    };
+    for (Worker& w : workers)
+        if (!give(w)) {
+            error = "a worker stopped before its first match";
+            endWorkers(workers);
+            return false;
+        }
 
     std::map<std::size_t, MatchRecord> pending;  // arrived ahead of their turn
     std::size_t next = 0;
@@ -155,23 +215,36 @@ bool MatchPool::run(const std::vector<MatchSetup>& setups, std::uint64_t seed, c
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) {
                 w.open = false;
+                // Gone with matches in hand: the run cannot be whole, so say so now.
+                if (w.outstanding > 0) {
+                    int status = 0;
+                    ::kill(w.pid, SIGKILL);
+                    ::waitpid(w.pid, &status, 0);
+                    w.pid = -1;
+                    error = "a worker playing match " + std::to_string(tasks[next].match) + " or a later one " +
+                            describeExit(status);
+                    endWorkers(workers);
+                    return false;
+                }
                 continue;
             }
             w.buffer.append(chunk, static_cast<std::size_t>(got));
             for (;;) {
-                std::uint64_t size = 0;
-                if (w.buffer.size() < sizeof size) break;
-                std::memcpy(&size, w.buffer.data(), sizeof size);
-                if (w.buffer.size() - sizeof size < size) break;
+                std::uint64_t head[2] = {0, 0};  // task, size
+                if (w.buffer.size() < sizeof head) break;
+                std::memcpy(head, w.buffer.data(), sizeof head);
+                if (w.buffer.size() - sizeof head < head[1]) break;
                 MatchRecord record;
-                if (w.nextTask >= n || !MatchRecord::fromBytes(w.buffer.substr(sizeof size, size), record)) {
+                if (head[0] >= n || pending.count(head[0]) ||
+                    !MatchRecord::fromBytes(w.buffer.substr(sizeof head, head[1]), record)) {
                     error = "a worker sent a record that does not read back";
                     endWorkers(workers);
                     return false;
                 }
-                w.buffer.erase(0, sizeof size + size);
-                pending.emplace(w.nextTask, std::move(record));
-                w.nextTask += count;
+                w.buffer.erase(0, sizeof head + head[1]);
+                pending.emplace(head[0], std::move(record));
+                --w.outstanding;
+                if (!give(w)) w.open = false;  // it has gone; noticed below
             }
         }
         for (auto it = pending.find(next); it != pending.end(); it = pending.find(next)) {
@@ -185,13 +258,15 @@ bool MatchPool::run(const std::vector<MatchSetup>& setups, std::uint64_t seed, c
         }
     }
     if (next < n) {
-        // A worker closed its pipe before sending all its records.
+        // A worker closed its pipe before answering all its tasks.
         for (Worker& w : workers) {
-            if (w.nextTask >= n || w.pid <= 0) continue;
+            if (w.outstanding == 0 || w.pid <= 0) continue;
             int status = 0;
+            ::kill(w.pid, SIGKILL);
             ::waitpid(w.pid, &status, 0);
             w.pid = -1;
-            error = "the worker playing match " + std::to_string(tasks[w.nextTask].match) + " " + describeExit(status);
+            error = "a worker playing match " + std::to_string(tasks[next].match) + " or a later one " +
+                    describeExit(status);
             break;
         }
         if (error.empty()) error = "a worker stopped early";
@@ -200,7 +275,8 @@ bool MatchPool::run(const std::vector<MatchSetup>& setups, std::uint64_t seed, c
     }
     for (Worker& w : workers) {
         ::close(w.fd);
-        w.fd = -1;
+        if (w.orders >= 0) ::close(w.orders);
+        w.fd = w.orders = -1;
         int status = 0;
         while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
         }

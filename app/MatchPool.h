@@ -4,8 +4,9 @@
 //
 // Workers are processes, not threads: the game's components reach each other through
 // process-wide `instance` references and ConfigManager's tunables are process-wide too, as the
-// game has one scene per process. Each worker is a fork of the caller that plays every
-// jobs-th task and writes each record down a pipe; the caller reads all pipes as records come.
+// game has one scene per process. Each worker is a fork of the caller; the caller sends it task
+// numbers down one pipe, in order, to whichever worker has room, and reads the records back
+// from another as they come.
 #include <cstdint>
 #include <functional>
 #include <string>
