@@ -53,7 +53,9 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status" 2>/dev/null || true; }
 
 start=$(date +%s.%N)
-"$binary" simulate --matches "$matches" --seed "$seed" >"$work/out" 2>"$work/err" &
+# One process plays every match (--jobs 1): worker processes would each live a short while and
+# hide a slow leak from the figures.
+"$binary" simulate --jobs 1 --matches "$matches" --seed "$seed" >"$work/out" 2>"$work/err" &
 pid=$!
 
 at_checkpoint=""
