@@ -8,8 +8,8 @@ namespace hl {
 
 class DisplayLoss {
 public:
-    // Call once the window exists. Does nothing unless SDL drives an X11 display (under
-    // Wayland the compositor's loss reaches the game as an ordinary quit).
+    // Call once the window exists. Does nothing unless SDL drives an X11 display; with other
+    // video drivers SDL's own handling of a lost display applies.
     static void watch();
     // The line written when the display is lost.
     static constexpr const char* kMessage =
