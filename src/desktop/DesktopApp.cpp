@@ -18,9 +18,7 @@
 #include "desktop/Screenshot.h"
 #include "desktop/Settings.h"
 #include "desktop/UiLayer.h"
-#include "desktop/ViewInfo.h"
 #include "desktop/Window.h"
-#include "desktop/WorldRenderer.h"
 #include "engine/FileKeyValueStore.h"
 #include "engine/MemoryKeyValueStore.h"
 #include "engine/StderrLog.h"
@@ -29,6 +27,8 @@
 #include "platform/GameObject.h"
 #include "platform/ServiceSettings.h"
 #include "platform/UIButton.h"
+#include "render/ViewInfo.h"
+#include "render/WorldRenderer.h"
 #include "screens/UIController.h"
 
 namespace hl {

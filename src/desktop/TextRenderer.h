@@ -12,18 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include "render/TextRasterizer.h"
+
 typedef struct _TTF_Font TTF_Font;
 
 namespace hl {
 
-// One rasterised line: `width` × `height` coverage values (0 to 255), rows top to bottom.
-struct TextBitmap {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> coverage;
-};
-
-class TextRenderer {
+class TextRenderer : public TextRasterizer {
 public:
     // `fontPath` "" = DejaVu Sans, found through fontconfig. Returns nullptr and sets `error`
     // to one line when no font file exists, opens and renders.
@@ -31,25 +26,23 @@ public:
     // The file fontconfig offers for "DejaVu Sans", if it exists and is a regular file; "" and
     // a reason in `error` otherwise.
     static std::string findDefaultFont(std::string& error);
-    ~TextRenderer();
+    ~TextRenderer() override;
     TextRenderer(const TextRenderer&) = delete;
     TextRenderer& operator=(const TextRenderer&) = delete;
 
     // Size of `text` at `pixelSize` in pixels, without drawing it. False for empty text.
-    bool measure(std::string_view text, int pixelSize, int& width, int& height);
+    bool measure(std::string_view text, int pixelSize, int& width, int& height) override;
     // The distance from one baseline to the next at `pixelSize`.
-    int lineHeight(int pixelSize);
+    int lineHeight(int pixelSize) override;
     // Rasterises `text` (sanitised first; at most kMaxCharacters of it) into `out`, reusing
     // its storage. False, with `out` emptied, when there is nothing to draw.
-    bool rasterize(std::string_view text, int pixelSize, TextBitmap& out);
+    bool rasterize(std::string_view text, int pixelSize, TextBitmap& out) override;
 
     const std::string& fontPath() const { return path_; }
     // How many bitmaps were made since creation; lets callers and tests see the cache work.
-    std::size_t rasterCount() const { return rasterCount_; }
+    std::size_t rasterCount() const override { return rasterCount_; }
 
     static constexpr std::size_t kMaxCharacters = 200;
-    static constexpr int kMinPixelSize = 4;
-    static constexpr int kMaxPixelSize = 400;
 
 private:
     TextRenderer(std::string path, std::vector<unsigned char> fontData);

@@ -12,8 +12,8 @@
 
 #include <SDL.h>
 
-#include "desktop/UiLayout.h"
-#include "desktop/ViewInfo.h"
+#include "render/UiLayout.h"
+#include "render/ViewInfo.h"
 
 namespace hl {
 

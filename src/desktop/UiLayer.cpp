@@ -1,247 +1,49 @@
 #include "desktop/UiLayer.h"
 
-#include <algorithm>
-#include <cmath>
+#include <cstdint>
 
-#include "desktop/LabelCache.h"
 #include "desktop/TextRenderer.h"
 #include "desktop/UiInput.h"
-#include "desktop/UiLayout.h"
-#include "desktop/UiPainter.h"
-#include "platform/TextMesh.h"
-#include "platform/UIButton.h"
-#include "platform/UIImage.h"
-#include "platform/UIInputField.h"
-#include "platform/UIRect.h"
-#include "platform/UIText.h"
+#include "render/UiDrawer.h"
+#include "render/UiLayout.h"
 
 namespace hl {
 
 namespace {
-
-// Text slots of one widget in the label cache.
-enum Slot { kMain = 0, kPlaceholder = 1, kComposition = 2, kWorld = 3 };
-
-constexpr Color kShadow{0.0f, 0.0f, 0.0f, 0.55f};
-constexpr Color kHintInk{0.78f, 0.80f, 0.86f, 0.65f};
-constexpr Color kAccent{0.98f, 0.80f, 0.25f, 1.0f};
-// Button tints: a little lighter under the pointer, darker while held.
-constexpr float kHoverLighten = 0.14f;
-constexpr float kPressDarken = 0.22f;
 // The caret is shown for this long, then hidden as long.
 constexpr std::uint32_t kCaretBlinkMs = 530;
-
-Color mix(Color c, Color to, float t) {
-    return {c.r + (to.r - c.r) * t, c.g + (to.g - c.g) * t, c.b + (to.b - c.b) * t, c.a};
-}
-
-Color withAlpha(Color c, float a) { return {c.r, c.g, c.b, c.a * a}; }
-
-struct Clip {
-    float x0, x1;
-};
-
 }  // namespace
 
 class UiLayerImpl {
 public:
     UiLayerImpl(Scene& scene, std::unique_ptr<TextRenderer> text)
-        : scene_(scene), text_(std::move(text)), labels_(*text_), input_(scene, layout_) {}
+        : scene_(scene), text_(std::move(text)), drawer_(*text_), input_(scene, layout_) {}
 
-    bool init(std::string& error) { return painter_.init(error); }
+    bool init(std::string& error) { return drawer_.init(error); }
     bool handleEvent(const SDL_Event& event, const ViewInfo& view) { return input_.handleEvent(event, view); }
     bool isEditing() const { return input_.isEditing(); }
     std::size_t rasterCount() const { return text_->rasterCount(); }
     void draw(const ViewInfo& view);
 
 private:
-    void drawWorldLabels(const ViewInfo& view);
-    void drawNode(const UiNode& node);
-    void drawButton(const UiNode& node);
-    void drawField(const UiNode& node);
-    // A line of text in `box`, fitted to its width less `pad` on each side.
-    void drawText(const void* owner, const std::string& text, float pixelSize, const UiBox& box, TextAlign align,
-                  Color color, bool shadow, float pad);
-    // A label with its bottom-left corner at (x, y), cut to the clip columns.
-    void drawLabel(const Label& label, float x, float y, Clip clip, Color color);
-    void drawShadowed(const Label& label, float x, float y, Clip clip, Color color, bool shadow);
-
     Scene& scene_;
     std::unique_ptr<TextRenderer> text_;
-    LabelCache labels_;
-    UiPainter painter_;
+    UiDrawer drawer_;
     UiLayout layout_;
     UiInput input_;
-    float scale_ = 1.0f;  // framebuffer pixels per UI pixel (sizes are given for a 720-high window)
-    float width_ = 0.0f, height_ = 0.0f;
-    std::uint32_t now_ = 0;
 };
 
 void UiLayerImpl::draw(const ViewInfo& view) {
     if (view.drawableWidth <= 0 || view.drawableHeight <= 0) return;
-    width_ = static_cast<float>(view.drawableWidth);
-    height_ = static_cast<float>(view.drawableHeight);
-    scale_ = height_ / 720.0f;
-    now_ = SDL_GetTicks();
-    layout_.build(scene_, width_, height_);
+    layout_.build(scene_, static_cast<float>(view.drawableWidth), static_cast<float>(view.drawableHeight));
     input_.validate(layout_);
-    painter_.begin(view.drawableWidth, view.drawableHeight);
-    drawWorldLabels(view);
-    for (const UiNode& node : layout_.nodes()) drawNode(node);
-    painter_.end();
-    labels_.endFrame();
-}
-
-void UiLayerImpl::drawWorldLabels(const ViewInfo& view) {
-    const auto& m = view.viewProjection;
-    // For a perspective camera the second row of projection × view is the camera's up axis
-    // scaled, so labels can stand upright on screen whatever the camera's tilt.
-    Vec3 up{m[1], m[5], m[9]};
-    up = up.normalized();
-    if (up.sqrMagnitude() == 0.0f) return;
-    auto project = [&](Vec3 p, float& x, float& y) {
-        const float cx = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
-        const float cy = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
-        const float cw = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
-        if (cw <= 1e-3f) return false;
-        x = (cx / cw * 0.5f + 0.5f) * width_;
-        y = (cy / cw * 0.5f + 0.5f) * height_;
-        return true;
-    };
-    // World labels are rasterised once at a size that follows the window, then scaled.
-    const int rasterSize = std::clamp(static_cast<int>(std::lround(height_ * 0.045f)), 12, 96);
-    for (const WorldLabel& world : layout_.worldLabels()) {
-        const TextMesh& mesh = *world.textMesh;
-        float x = 0, y = 0, tx = 0, ty = 0;
-        if (!project(world.position, x, y) || !project(world.position + up * mesh.size, tx, ty)) continue;
-        const float letter = std::hypot(tx - x, ty - y);
-        if (letter < 3.0f || x < -width_ || x > 2 * width_ || y < -height_ || y > 2 * height_) continue;
-        const Label* label = labels_.get(&mesh, kWorld, mesh.text, rasterSize);
-        if (!label) continue;
-        const float k = letter / static_cast<float>(label->pixelSize);
-        const float w = static_cast<float>(label->width) * k, h = static_cast<float>(label->height) * k;
-        // A dark rim all round: the labels float over pale ground and bright paint alike.
-        const float off = std::max(1.0f, h * 0.04f);
-        const float rim[4][2] = {{off, -off}, {-off, -off}, {off, off}, {-off, off}};
-        for (const auto& d : rim)
-            painter_.image(label->texture, x - w * 0.5f + d[0], y - h * 0.5f + d[1], w, h, 0, 0, 1, 1,
-                           withAlpha(kShadow, mesh.color.a));
-        painter_.image(label->texture, x - w * 0.5f, y - h * 0.5f, w, h, 0, 0, 1, 1, mesh.color);
-    }
-}
-
-void UiLayerImpl::drawNode(const UiNode& node) {
-    const UiBox& b = node.box;
-    if (node.rect->background.a > 0.0f) {
-        // Panels get soft corners; the name field a smaller rounding, like a button.
-        const float radius = node.field ? std::min(b.w, b.h) * 0.25f : std::min(14.0f * scale_, std::min(b.w, b.h) * 0.5f);
-        painter_.rect(b.x, b.y, b.w, b.h, node.rect->background, radius);
-    }
-    if (node.image) {
-        const float fill = std::clamp(node.image->fillAmount, 0.0f, 1.0f);
-        painter_.rect(b.x, b.y, b.w * fill, b.h, node.image->color, std::min(b.w, b.h) * 0.25f);
-    }
-    if (node.button) drawButton(node);
-    if (node.field) drawField(node);
-    if (node.text) {
-        const UIText& t = *node.text;
-        drawText(&t, t.text, t.fontSize * scale_, b, t.align, t.color, !node.onBackdrop, 0.0f);
-    }
-    if (node.textMesh) {
-        const TextMesh& t = *node.textMesh;
-        drawText(&t, t.text, b.h * 0.7f, b, TextAlign::Center, t.color, !node.onBackdrop, 0.0f);
-    }
-}
-
-void UiLayerImpl::drawButton(const UiNode& node) {
-    const UiBox& b = node.box;
-    const UIButton& button = *node.button;
-    float px = 0, py = 0;
-    const bool over = input_.pointer(px, py) && b.contains(px, py);
-    Color body = button.color;
-    if (input_.pressedButton() == &button && over)
-        body = mix(body, Color{0, 0, 0, 1}, kPressDarken);
-    else if (over)
-        body = mix(body, Color{1, 1, 1, 1}, kHoverLighten);
-    painter_.rect(b.x, b.y, b.w, b.h, body, std::min(b.w, b.h) * 0.3f);
-    // One size for every button of a height, so neighbours match; only a long label shrinks.
-    drawText(&button, button.label, std::min(b.h * 0.4f, 28.0f * scale_), b, TextAlign::Center, Color{1, 1, 1, 1},
-             false, b.h * 0.15f);
-}
-
-void UiLayerImpl::drawField(const UiNode& node) {
-    const UiBox& b = node.box;
-    const UIInputField& field = *node.field;
-    const bool focused = input_.isEditing() && input_.focusedField() == &field;
-    static const std::string kNothing;
-    const std::string& composing = focused ? input_.composition() : kNothing;
-    const int size = std::max(1, static_cast<int>(std::lround(std::min(b.h * 0.48f, 30.0f * scale_))));
-    const float pad = b.h * 0.3f;
-    const Clip clip{b.x + pad, b.x + b.w - pad};
-    const float line = static_cast<float>(text_->lineHeight(size));
-    const float y = std::round(b.y + (b.h - line) * 0.5f);
-    if (focused) painter_.rect(b.x + pad * 0.5f, b.y, b.w - pad, std::max(2.0f, 2.0f * scale_), kAccent);
-
-    if (field.text.empty() && composing.empty()) {
-        if (!focused) {
-            if (const Label* hint = labels_.get(&field, kPlaceholder, field.placeholder, size, static_cast<int>(clip.x1 - clip.x0)))
-                drawLabel(*hint, std::round(b.x + (b.w - static_cast<float>(hint->width)) * 0.5f), y, clip, kHintInk);
-            return;
-        }
-    }
-    const Label* text = labels_.get(&field, kMain, field.text, size);
-    const Label* comp = labels_.get(&field, kComposition, composing, size);
-    const float tw = text ? static_cast<float>(text->width) : 0.0f;
-    const float cw = comp ? static_cast<float>(comp->width) : 0.0f;
-    const float total = tw + cw;
-    // Centred while it fits; once longer, the end (where typing happens) stays in view.
-    const float x = std::round(total <= clip.x1 - clip.x0 ? b.x + (b.w - total) * 0.5f : clip.x1 - total - 2.0f);
-    const Color ink{1, 1, 1, 1};
-    if (text) drawLabel(*text, x, y, clip, ink);
-    if (comp) {
-        drawLabel(*comp, x + tw, y, clip, ink);
-        const float x0 = std::max(x + tw, clip.x0), x1 = std::min(x + total, clip.x1);
-        painter_.rect(x0, y + line * 0.12f, x1 - x0, std::max(1.0f, 1.5f * scale_), ink);
-    }
-    if (focused && ((now_ - input_.focusTicks()) / kCaretBlinkMs) % 2 == 0) {
-        const float cx = std::min(x + total + 1.0f, clip.x1);
-        painter_.rect(cx, y + line * 0.15f, std::max(1.0f, 2.0f * scale_), line * 0.72f, ink);
-    }
-}
-
-void UiLayerImpl::drawText(const void* owner, const std::string& text, float pixelSize, const UiBox& box,
-                           TextAlign align, Color color, bool shadow, float pad) {
-    if (text.empty() || color.a <= 0.0f) return;
-    // A line of DejaVu Sans is about 1.17 em tall; keep it within the box.
-    const float size = std::min(pixelSize, box.h * 0.92f);
-    const float room = box.w - 2.0f * pad;
-    if (size < 1.0f || room < 1.0f) return;
-    const Label* label = labels_.get(owner, kMain, text, static_cast<int>(std::lround(size)), static_cast<int>(room));
-    if (!label) return;
-    const float w = static_cast<float>(label->width), h = static_cast<float>(label->height);
-    float x = box.x + pad;
-    // Too long even when shrunk: start-aligned and cut, so the beginning reads.
-    if (w <= room) {
-        if (align == TextAlign::Center) x = box.x + (box.w - w) * 0.5f;
-        if (align == TextAlign::Right) x = box.x + box.w - pad - w;
-    }
-    const float y = box.y + (box.h - h) * 0.5f;
-    drawShadowed(*label, std::round(x), std::round(y), Clip{box.x + pad, box.x + box.w - pad}, color, shadow);
-}
-
-void UiLayerImpl::drawShadowed(const Label& label, float x, float y, Clip clip, Color color, bool shadow) {
-    if (shadow) {
-        const float off = std::max(1.0f, std::round(static_cast<float>(label.pixelSize) * 0.05f));
-        drawLabel(label, x + off, y - off, {clip.x0 + off, clip.x1 + off}, withAlpha(kShadow, color.a));
-    }
-    drawLabel(label, x, y, clip, color);
-}
-
-void UiLayerImpl::drawLabel(const Label& label, float x, float y, Clip clip, Color color) {
-    const float w = static_cast<float>(label.width), h = static_cast<float>(label.height);
-    const float x0 = std::max(x, clip.x0), x1 = std::min(x + w, clip.x1);
-    if (x1 <= x0) return;
-    painter_.image(label.texture, x0, y, x1 - x0, h, (x0 - x) / w, 0.0f, (x1 - x) / w, 1.0f, color);
+    UiDrawState state;
+    state.focusedField = input_.isEditing() ? input_.focusedField() : nullptr;
+    state.composition = input_.composition();
+    state.pressedButton = input_.pressedButton();
+    state.pointerKnown = input_.pointer(state.pointerX, state.pointerY);
+    state.caretVisible = ((SDL_GetTicks() - input_.focusTicks()) / kCaretBlinkMs) % 2 == 0;
+    drawer_.draw(layout_, view, state);
 }
 
 UiLayer::UiLayer(std::unique_ptr<UiLayerImpl> impl) : impl_(std::move(impl)) {}

@@ -11,8 +11,8 @@
 
 #include <SDL.h>
 
-#include "desktop/ViewInfo.h"
 #include "platform/Scene.h"
+#include "render/ViewInfo.h"
 
 namespace hl {
 

@@ -1,4 +1,4 @@
-#include "desktop/GlProgram.h"
+#include "render/GlProgram.h"
 
 #include <utility>
 
@@ -31,7 +31,13 @@ GLuint compile(GLenum kind, const std::string& source, std::string& error) {
 
 }  // namespace
 
-bool GlProgram::contextIsEs() { return !epoxy_is_desktop_gl(); }
+bool GlProgram::contextIsEs() {
+#ifdef __EMSCRIPTEN__
+    return true;  // WebGL 2 takes GLSL ES 3.00
+#else
+    return !epoxy_is_desktop_gl();
+#endif
+}
 
 GlProgram::GlProgram(GlProgram&& other) noexcept : id_(std::exchange(other.id_, 0)) {}
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include <epoxy/gl.h>
+#include "render/Gl.h"
 
 namespace hl {
 

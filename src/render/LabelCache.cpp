@@ -44,9 +44,6 @@ void LabelCache::rebuild(Entry& entry) {
         entry.label.texture = 0;
         return;
     }
-    GLint previousTexture = 0, previousAlignment = 4;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &previousAlignment);
     if (!entry.label.texture) glGenTextures(1, &entry.label.texture);
     glBindTexture(GL_TEXTURE_2D, entry.label.texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -58,8 +55,10 @@ void LabelCache::rebuild(Entry& entry) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
+    // Back to the renderer's alignment and no texture bound; reading the old state back would
+    // wait for the GPU.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glBindTexture(GL_TEXTURE_2D, 0);
     entry.label.width = bitmap_.width;
     entry.label.height = bitmap_.height;
 }

@@ -3,7 +3,8 @@
 // widget's text, size or room changes, so a steady screen costs no rasterising and no
 // allocation. Entries a widget stops asking for are dropped after a while (pickup labels come
 // and go all match long). The rasterizer is borrowed and must outlive the cache. Needs a
-// current GL context for every call and the destructor.
+// current GL context for every call and the destructor; a call that makes a texture leaves
+// no texture bound and the unpack alignment at 4.
 #include <cstddef>
 #include <string>
 #include <string_view>

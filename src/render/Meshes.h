@@ -8,10 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-#include <epoxy/gl.h>
-
 #include "platform/Renderer.h"
 #include "platform/Vec3.h"
+#include "render/Gl.h"
 
 namespace hl {
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/UiLayout.h"
-#include "desktop/UiPainter.h"
-#include "desktop/ViewInfo.h"
 #include "platform/UIText.h"
 #include "render/LabelCache.h"
 #include "render/TextRasterizer.h"
+#include "render/UiLayout.h"
+#include "render/UiPainter.h"
+#include "render/ViewInfo.h"
 
 namespace hl {
 

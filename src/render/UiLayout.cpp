@@ -1,4 +1,4 @@
-#include "desktop/UiLayout.h"
+#include "render/UiLayout.h"
 
 #include "platform/TextMesh.h"
 #include "platform/UIButton.h"

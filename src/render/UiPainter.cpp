@@ -1,4 +1,4 @@
-#include "desktop/UiPainter.h"
+#include "render/UiPainter.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -102,26 +102,9 @@ bool UiPainter::init(std::string& error) {
 }
 
 void UiPainter::begin(int framebufferWidth, int framebufferHeight) {
-    SavedState& s = saved_;
-    s.depthTest = glIsEnabled(GL_DEPTH_TEST);
-    s.blend = glIsEnabled(GL_BLEND);
-    s.cullFace = glIsEnabled(GL_CULL_FACE);
-    s.scissorTest = glIsEnabled(GL_SCISSOR_TEST);
-    glGetIntegerv(GL_BLEND_SRC_RGB, &s.blendSrcRgb);
-    glGetIntegerv(GL_BLEND_DST_RGB, &s.blendDstRgb);
-    glGetIntegerv(GL_BLEND_SRC_ALPHA, &s.blendSrcAlpha);
-    glGetIntegerv(GL_BLEND_DST_ALPHA, &s.blendDstAlpha);
-    glGetIntegerv(GL_BLEND_EQUATION_RGB, &s.blendEqRgb);
-    glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &s.blendEqAlpha);
-    glGetIntegerv(GL_CURRENT_PROGRAM, &s.program);
-    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &s.vertexArray);
-    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &s.arrayBuffer);
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &s.activeTexture);
+    // No state is read back: every glGet waits for the GPU (in a browser, for the GPU process
+    // to finish the frame so far), which cost more than the whole frame.
     glActiveTexture(GL_TEXTURE0);
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &s.texture2d);
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &s.unpackAlignment);
-    glGetIntegerv(GL_VIEWPORT, s.viewport.data());
-
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
@@ -186,22 +169,13 @@ void UiPainter::flush() {
 
 void UiPainter::end() {
     flush();
-    const SavedState& s = saved_;
-    auto setEnabled = [](GLenum cap, GLboolean on) { on ? glEnable(cap) : glDisable(cap); };
-    setEnabled(GL_DEPTH_TEST, s.depthTest);
-    setEnabled(GL_BLEND, s.blend);
-    setEnabled(GL_CULL_FACE, s.cullFace);
-    setEnabled(GL_SCISSOR_TEST, s.scissorTest);
-    glBlendEquationSeparate(static_cast<GLenum>(s.blendEqRgb), static_cast<GLenum>(s.blendEqAlpha));
-    glBlendFuncSeparate(static_cast<GLenum>(s.blendSrcRgb), static_cast<GLenum>(s.blendDstRgb),
-                        static_cast<GLenum>(s.blendSrcAlpha), static_cast<GLenum>(s.blendDstAlpha));
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(s.texture2d));
-    glActiveTexture(static_cast<GLenum>(s.activeTexture));
-    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(s.arrayBuffer));
-    glBindVertexArray(static_cast<GLuint>(s.vertexArray));
-    glUseProgram(static_cast<GLuint>(s.program));
-    glPixelStorei(GL_UNPACK_ALIGNMENT, s.unpackAlignment);
-    glViewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
+    // The state the world renderer also leaves: no blending, depth test on, nothing bound.
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindVertexArray(0);
+    glUseProgram(0);
 }
 
 }  // namespace hl

@@ -4,16 +4,16 @@
 // panel, a button and a letter all go through one program. Needs a current GL context from
 // init() to destruction; owns its program, buffers and a 1×1 white texture.
 //
-// Use: begin() ... rect()/image() ... end(). begin() saves the GL state it changes and end()
-// draws what is left and puts that state back.
-#include <array>
+// Use: begin() ... rect()/image() ... end(). begin() sets the state it draws with (blending on,
+// depth test, culling and scissor off, its viewport); end() draws what is left and leaves
+// blending off, depth test on and no program, buffer, vertex array or texture bound. Neither
+// reads GL state back, since a read waits for the GPU.
 #include <string>
 #include <vector>
 
-#include <epoxy/gl.h>
-
-#include "desktop/GlProgram.h"
 #include "platform/Color.h"
+#include "render/Gl.h"
+#include "render/GlProgram.h"
 
 namespace hl {
 
@@ -49,13 +49,6 @@ private:
     std::vector<Vertex> vertices_;
     std::size_t bufferCapacity_ = 0;  // vertices the GL buffer holds
 
-    // The state begin() changes, as it found it.
-    struct SavedState {
-        GLboolean depthTest, blend, cullFace, scissorTest;
-        GLint blendSrcRgb, blendDstRgb, blendSrcAlpha, blendDstAlpha, blendEqRgb, blendEqAlpha;
-        GLint program, vertexArray, arrayBuffer, activeTexture, texture2d, unpackAlignment;
-        std::array<GLint, 4> viewport;
-    } saved_{};
 };
 
 }  // namespace hl

@@ -1,4 +1,4 @@
-#include "desktop/WorldRenderer.h"
+#include "render/WorldRenderer.h"
 
 #include <cmath>
 

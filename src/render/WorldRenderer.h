@@ -15,13 +15,12 @@
 #include <string>
 #include <vector>
 
-#include <epoxy/gl.h>
-
-#include "desktop/GlProgram.h"
-#include "desktop/Mat4.h"
-#include "desktop/Meshes.h"
-#include "desktop/ViewInfo.h"
 #include "platform/Scene.h"
+#include "render/Gl.h"
+#include "render/GlProgram.h"
+#include "render/Mat4.h"
+#include "render/Meshes.h"
+#include "render/ViewInfo.h"
 
 namespace hl {
 

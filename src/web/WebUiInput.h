@@ -9,9 +9,9 @@
 // handlers and onEndEdit run inside press()/release()/poll()/validate().
 #include <string>
 
-#include "desktop/UiLayout.h"
-#include "desktop/ViewInfo.h"
 #include "render/UiDrawer.h"
+#include "render/UiLayout.h"
+#include "render/ViewInfo.h"
 
 namespace hl {
 

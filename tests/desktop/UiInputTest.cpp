@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "desktop/UiLayout.h"
 #include "platform/GameObject.h"
 #include "platform/UIButton.h"
 #include "platform/UIInputField.h"
+#include "render/UiLayout.h"
 #include "screens/SkinManager.h"
 #include "screens/UIController.h"
 #include "support/MatchFixture.h"

@@ -1,4 +1,4 @@
-#include "desktop/Meshes.h"
+#include "render/Meshes.h"
 
 #include <gtest/gtest.h>
 

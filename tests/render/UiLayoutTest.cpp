@@ -1,7 +1,7 @@
 // The screens as laid out in a real window: at every size, each visible widget lies inside
 // the window, the controls of a screen never overlap, and the main menu leaves the middle of
 // the view to the spinning pawn.
-#include "desktop/UiLayout.h"
+#include "render/UiLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include "platform/UIButton.h"
 #include "platform/UIImage.h"
 #include "platform/UIText.h"
-#include "screens/LeaderBoardRowInfo.h"
 #include "screens/LeaderBoardManager.h"
+#include "screens/LeaderBoardRowInfo.h"
 #include "screens/UIController.h"
 #include "support/MatchFixture.h"
 

@@ -2,7 +2,7 @@
 // needed (skipped where no GL context can be made): the world reads the way the player steers
 // (+x to the right, +z up the screen, turned the engine's way), and paint reaches the GPU only
 // as it changes.
-#include "desktop/WorldRenderer.h"
+#include "render/WorldRenderer.h"
 
 #include "desktop/Screenshot.h"
 

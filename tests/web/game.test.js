@@ -79,9 +79,15 @@ const startGreen = (r, g, b) => {
   return c.h > 120 && c.h < 170 && c.s > 0.6 && c.v > 0.5 && c.v < 0.75;
 };
 
+// The Start button: a wide green box (a green pawn or its trail is narrower or not a box).
+function startButton(img) {
+  const box = boxWhere(img, startGreen);
+  return box && box.x1 - box.x0 > 250 && box.y1 - box.y0 > 60 && box.y1 - box.y0 < 250 ? box : null;
+}
+
 async function tapStart(page) {
   const img = await screenshotPixels(page);
-  const start = boxWhere(img, startGreen);
+  const start = startButton(img);
   assert.ok(start, 'the Start button is on the menu');
   await page.touchscreen.tap(start.x, start.y);
 }
@@ -98,7 +104,7 @@ describe('what the player sees', () => {
       const title = countWhere(img, { x0: 0.1, x1: 0.9, y0: 0, y1: 0.2 }, (r, g, b) => r > 220 && g > 180 && b < 130);
       assert.ok(title > 2000, `the title is drawn (${title} yellow pixels)`);
       // Start is a green button with white letters on it; without text it would be plain green.
-      const start = boxWhere(img, startGreen);
+      const start = startButton(img);
       assert.ok(start, 'a green Start button');
       const region = {
         x0: start.x0 / img.width, x1: start.x1 / img.width, y0: start.y0 / img.height, y1: start.y1 / img.height,
@@ -126,9 +132,12 @@ describe('what the player sees', () => {
       while (!(await page.evaluate(() => window.hueland.inMatch))) {
         const counting = await screenshotPixels(page, 'countdown');
         if (await page.evaluate(() => window.hueland.inMatch)) break;
-        assert.ok(boxWhere(counting, startGreen) === null, 'no Start button any more');
-        const digit = countWhere(counting, { x0: 0.35, x1: 0.65, y0: 0.4, y1: 0.57 }, white);
-        assert.ok(digit > 1500, `the countdown's number in the middle (${digit} white pixels)`);
+        assert.equal(startButton(counting), null, 'no Start button any more');
+        // The countdown: a white number on a dark badge in the middle column.
+        const middle = { x0: 0.3, x1: 0.7, y0: 0.05, y1: 0.9 };
+        const dark = countWhere(counting, middle, (r, g, b) => Math.abs(r - g) < 12 && Math.abs(g - b) < 16 && r > 60 && r < 110);
+        const digit = countWhere(counting, middle, white);
+        assert.ok(dark > 15000 && digit > 1500, `the countdown's number on its badge (${dark} badge, ${digit} white pixels)`);
         sawCountdown = true;
       }
       if (!sawCountdown) t.diagnostic('the countdown was over before a screenshot could be taken');
@@ -205,7 +214,7 @@ describe('the player\'s name', () => {
       await waitFrames(page, 10);
       const img = await screenshotPixels(page);
       // The name field: the light grey bar above the colour buttons.
-      const start = boxWhere(img, startGreen);
+      const start = startButton(img);
       const field = { x: 180, y: start.y - 127 };
       const editor = async () => {
         await page.touchscreen.tap(field.x, field.y);
