@@ -17,7 +17,7 @@ finish() {
 }
 trap finish EXIT
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --web
 
 # The results table writes scores in the user's number format; its test needs a locale with
 # a decimal comma, which minimal systems do not have.
@@ -51,3 +51,8 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 build_and_test build/sanitize -DHUELAND_SANITIZE=ON
 echo "test.sh: AddressSanitizer + UndefinedBehaviorSanitizer (+ LeakSanitizer) build (unit suites, 60 simulated matches): all tests passed"
 stage="fuzzing"; bash scripts/fuzz.sh
+
+# The browser build, built afresh and played in headless Chromium (scripts/web-test.sh).
+stage="building and testing the browser version"
+bash scripts/web-test.sh
+echo "test.sh: browser build (menu, match, touch steering, saved name, remote values in headless Chromium): all tests passed"
