@@ -27,7 +27,17 @@ for (const file of ['hueland.wasm', 'hueland.js', 'index.html']) {
 }
 const download = sizes['hueland.wasm'].gzip + sizes['hueland.js'].gzip;
 
-const server = await serve();
+// Remote values that put the eliminations far off, so every measured frame is one of play.
+const server = await serve({
+  '/settings.json': (req, res) => {
+    res.writeHead(200, { 'Content-Type': 'application/json' });
+    res.end(JSON.stringify({ remoteValuesUrl: `http://${req.headers.host}/values` }));
+  },
+  '/values': (req, res) => {
+    res.writeHead(200, { 'Content-Type': 'application/json' });
+    res.end(JSON.stringify({ first_kill: '600', others_kill: '600', ad2adTime: '60' }));
+  },
+});
 const browser = await launch();
 try {
   // Start-up: from the page's navigation to the first frame that shows the main menu, with
@@ -46,8 +56,14 @@ try {
   const page = await phonePage(context);
   await page.goto(`${server.base}/?autostart&seed=1`, { waitUntil: 'load' });
   await page.waitForFunction(() => window.hueland && window.hueland.inMatch, { timeout: 60000, polling: 50 });
+  // The player steers in circles meanwhile, painting as a player would.
+  await page.touchscreen.touchStart(180, 400);
   const start = await page.evaluate(() => window.hueland.frames);
-  await page.waitForFunction((n) => window.hueland.frames >= n, { timeout: 600000, polling: 100 }, start + frames);
+  for (let angle = 0; (await page.evaluate(() => window.hueland.frames)) < start + frames; angle += 0.3) {
+    await page.touchscreen.touchMove(180 + 60 * Math.cos(angle), 400 + 60 * Math.sin(angle));
+    await new Promise((ok) => setTimeout(ok, 100));
+  }
+  await page.touchscreen.touchEnd();
   const run = await page.evaluate((n) => {
     const h = window.hueland;
     const fresh = h.frames - n;

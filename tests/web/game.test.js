@@ -256,6 +256,24 @@ describe('remote values', () => {
     return server;
   }
 
+  test('a healthy answer is applied before the match starts', async () => {
+    const server = await serveWith((req, res) => {
+      res.writeHead(200, { 'Content-Type': 'application/json' });
+      res.end(JSON.stringify({ first_kill: '42', others_kill: '7', ad2adTime: '90' }));
+    });
+    const page = await freshPage();
+    try {
+      await open(page, `${server.base}/?autostart&seed=8`);
+      await page.waitForFunction(() => window.hueland.inMatch, { timeout: 30000, polling: 50 });
+      const applied = page.logs.filter((l) => /KILL_SECONDS|AD2AD/.test(l)).join('\n');
+      assert.match(applied, /FIRST_ONE_KILL_SECONDS\D*42/);
+      assert.match(applied, /REAMINING_KILL_SECONDS\D*7/);
+    } finally {
+      await page.closeAll();
+      await server.close();
+    }
+  });
+
   const cases = [
     { name: 'a server that never answers', remote: (req, res, held) => held.push(res), log: /no answer within 10 s/ },
     { name: 'a NUL after a good object', remote: (req, res) => res.end('{"a":"1"}\u0000'), log: /NUL/ },
