@@ -267,7 +267,8 @@ mergeInto(LibraryManager.library, {
         HL.editChanged = true;
       });
       input.addEventListener('keydown', function (e) {
-        if (e.key === 'Enter' || e.key === 'Escape') {
+        // Enter while an input method composes picks its candidate; it does not end the edit.
+        if (!e.isComposing && e.keyCode !== 229 && (e.key === 'Enter' || e.key === 'Escape')) {
           e.preventDefault();
           HL.editEnded = true;
           input.blur();

@@ -1,6 +1,5 @@
 #include "web/WebServices.h"
 
-#include "desktop/DesktopPushClient.h"
 #include "desktop/FileNotificationScheduler.h"
 #include "engine/HouseAdPlayer.h"
 #include "engine/HousePrimaryAdNetwork.h"
@@ -8,6 +7,7 @@
 #include "web/FetchAnalyticsClient.h"
 #include "web/WebBrowser.h"
 #include "web/WebNotificationDisplay.h"
+#include "web/WebPushClient.h"
 
 namespace hl {
 
@@ -23,7 +23,7 @@ WebServices::WebServices(const Settings& settings, Log& log, std::uint64_t adSee
     auto display = std::make_unique<WebNotificationDisplay>();
     display_ = display.get();
     notifications_ = std::make_unique<FileNotificationScheduler>(std::string(), log, std::move(display));
-    push_ = std::make_unique<DesktopPushClient>(log);
+    push_ = std::make_unique<WebPushClient>(log);
 }
 
 WebServices::~WebServices() = default;

@@ -11,7 +11,6 @@
 
 namespace hl {
 
-class DesktopPushClient;
 class FetchAnalyticsClient;
 class FileNotificationScheduler;
 class HouseAdPlayer;
@@ -19,6 +18,7 @@ class HousePrimaryAdNetwork;
 class HouseSecondaryAdNetwork;
 class WebBrowser;
 class WebNotificationDisplay;
+class WebPushClient;
 
 class WebServices {
 public:
@@ -46,7 +46,7 @@ private:
     std::unique_ptr<HouseSecondaryAdNetwork> secondaryAds_;
     WebNotificationDisplay* display_ = nullptr;  // owned by notifications_
     std::unique_ptr<FileNotificationScheduler> notifications_;
-    std::unique_ptr<DesktopPushClient> push_;
+    std::unique_ptr<WebPushClient> push_;
 };
 
 }  // namespace hl
