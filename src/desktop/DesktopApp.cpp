@@ -139,6 +139,7 @@ int runDesktop(const DesktopOptions& options) {
     }
     if (options.autostart && h.startButton) h.startButton->click();
 
+    constexpr double kMinFrameSeconds = 0.004;
     const double tick = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 previous = SDL_GetPerformanceCounter();
     float deltaTime = 1.0f / 60.0f;  // the first frame has no previous one to measure
@@ -184,6 +185,14 @@ int runDesktop(const DesktopOptions& options) {
         input.pointer = pointer.sample();
         scene.runFrame(input);
         window->swap();
+
+        // Where vsync does not pace the swap (some drivers, a virtual display) the loop would
+        // spin a core flat out; hold frames to at least 4 ms, which no real display outpaces.
+        // Scripted runs (--frames) stay unpaced so tests and benchmarks see the bare frame.
+        if (options.frames == 0) {
+            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - previous) * tick;
+            if (spent < kMinFrameSeconds) SDL_Delay(static_cast<Uint32>((kMinFrameSeconds - spent) * 1000.0));
+        }
 
         const Uint64 now = SDL_GetPerformanceCounter();
         deltaTime = static_cast<float>(static_cast<double>(now - previous) * tick);

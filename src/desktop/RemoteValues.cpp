@@ -85,7 +85,12 @@ private:
     void note(const char* what) {
         values.erase(key_);  // a repeated key keeps its last value, even a skipped one
         if (!notes.empty()) notes += "; ";
-        notes += "\"" + printableForLog(key_) + "\" is " + what + ", not text or a number";
+        // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "\"" + std::string.
+        notes += '"';
+        notes += printableForLog(key_);
+        notes += "\" is ";
+        notes += what;
+        notes += ", not text or a number";
     }
 
     int depth_ = 0;
