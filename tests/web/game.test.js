@@ -79,10 +79,27 @@ const startGreen = (r, g, b) => {
   return c.h > 120 && c.h < 170 && c.s > 0.6 && c.v > 0.5 && c.v < 0.75;
 };
 
-// The Start button: a wide green box (a green pawn or its trail is narrower or not a box).
+// The Start button: the lowest band of rows with a wide run of its green (the Colour button
+// above it may be green too; a green pawn or trail is narrower).
 function startButton(img) {
-  const box = boxWhere(img, startGreen);
-  return box && box.x1 - box.x0 > 250 && box.y1 - box.y0 > 60 && box.y1 - box.y0 < 250 ? box : null;
+  let band = null, current = null;
+  for (let y = 0; y < img.height; ++y) {
+    let n = 0, x0 = Infinity, x1 = -1;
+    for (let x = 0; x < img.width; ++x) {
+      const i = (y * img.width + x) * 4;
+      if (startGreen(img.rgba[i], img.rgba[i + 1], img.rgba[i + 2])) ++n, (x0 = Math.min(x0, x)), (x1 = Math.max(x1, x));
+    }
+    if (n > img.width * 0.35) {
+      if (!current) current = { x0, x1, y0: y, y1: y };
+      current.x0 = Math.min(current.x0, x0), current.x1 = Math.max(current.x1, x1), current.y1 = y;
+    } else if (current) {
+      band = current;
+      current = null;
+    }
+  }
+  band = current || band;
+  if (!band || band.y1 - band.y0 < 40) return null;
+  return { ...band, x: (band.x0 + band.x1) / 4, y: (band.y0 + band.y1) / 4 };
 }
 
 async function tapStart(page) {
@@ -163,6 +180,21 @@ describe('what the player sees', () => {
   });
 });
 
+// Remote values that put the eliminations 600 s off, for tests that play longer than the first
+// elimination would let an unsteered pawn live on a slow machine.
+function serveLongMatch() {
+  return serve({
+    '/settings.json': (req, res) => {
+      res.writeHead(200, { 'Content-Type': 'application/json' });
+      res.end(JSON.stringify({ remoteValuesUrl: `http://${req.headers.host}/values` }));
+    },
+    '/values': (req, res) => {
+      res.writeHead(200, { 'Content-Type': 'application/json' });
+      res.end(JSON.stringify({ first_kill: '600', others_kill: '600', ad2adTime: '60' }));
+    },
+  });
+}
+
 describe('touch', () => {
   // Drags from the middle of the screen and holds; returns how far the pawn went meanwhile.
   async function dragAndHold(page, dx, dy) {
@@ -178,7 +210,7 @@ describe('touch', () => {
   }
 
   test('a drag steers the pawn the way it points', async () => {
-    const server = await serve();
+    const server = await serveLongMatch();
     const page = await freshPage();
     try {
       await open(page, `${server.base}/?seed=11`);
@@ -235,6 +267,66 @@ describe('the player\'s name', () => {
       const shown = await screenshotPixels(page, 'name-after-reload');
       assert.ok(countWhere(shown, { x0: 0.2, x1: 0.8, y0: 0.6, y1: 0.67 }, white) > 200, 'the field shows a name');
       assert.equal((await editor()).value, 'Zoë 42');
+    } finally {
+      await page.closeAll();
+      await server.close();
+    }
+  });
+});
+
+describe('the privacy-policy control', () => {
+  // The settings name the address; the control sits under Start.
+  async function pressPolicy(address) {
+    const server = await serve({
+      '/settings.json': (req, res) => {
+        res.writeHead(200, { 'Content-Type': 'application/json' });
+        res.end(JSON.stringify({ privacyPolicyUrl: address.replace('HOST', req.headers.host) }));
+      },
+      '/privacy': (req, res) => res.writeHead(200, { 'Content-Type': 'text/html' }).end('<p>policy</p>'),
+    });
+    const page = await freshPage();
+    const opened = [];
+    page.browserContext().on('targetcreated', (t) => opened.push(t));
+    try {
+      await open(page, `${server.base}/?seed=4`);
+      await waitFrames(page, 10);
+      const start = startButton(await screenshotPixels(page));
+      assert.ok(start, 'the menu is shown');
+      await page.touchscreen.tap(180, start.y + 60);
+      // A new tab hides this one (its frames stop), so wait on the outcome, not on frames.
+      const until = Date.now() + 5000;
+      while (Date.now() < until && opened.length === 0 && !page.logs.some((l) => /browser:/.test(l)))
+        await new Promise((ok) => setTimeout(ok, 50));
+    } catch (e) {
+      await page.closeAll();
+      await server.close();
+      throw e;
+    }
+    return { server, page, opened };
+  }
+
+  test('opens the policy in a new tab that cannot reach the game', async () => {
+    const { server, page, opened } = await pressPolicy('http://HOST/privacy');
+    try {
+      assert.equal(opened.length, 1, 'one new tab');
+      const tab = await opened[0].page();
+      await tab.waitForFunction(() => document.readyState === 'complete', { timeout: 10000 });
+      assert.match(tab.url(), /\/privacy$/);
+      assert.equal(await tab.evaluate(() => window.opener), null, 'the tab has no handle on the game');
+      await page.bringToFront();
+      await waitFrames(page, 5);
+      assert.equal(await page.evaluate(() => window.hueland.inMatch), false, 'the game stays on its menu');
+    } finally {
+      await page.closeAll();
+      await server.close();
+    }
+  });
+
+  test('refuses an address that is not a web page', async () => {
+    const { server, page, opened } = await pressPolicy('javascript:alert(1)');
+    try {
+      assert.equal(opened.length, 0, 'no tab');
+      assert.ok(page.logs.some((l) => /not opening an address/.test(l)), page.logs.join('\n'));
     } finally {
       await page.closeAll();
       await server.close();
