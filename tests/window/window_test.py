@@ -364,10 +364,11 @@ def drag_once(s, direction, seed, attempt):
 def case_drag(s, direction):
     # The clock is real, so pawns and pickups are never quite where they were the last time,
     # and now and then the pawn takes a pickup on the way; that run shows nothing either way
-    # and is played again. Seed 11 starts the player well inside the ground, with room to
-    # drive right and forward.
-    for attempt in range(3):
-        outcome = drag_once(s, direction, 11, attempt)
+    # and is played again.
+    # Up to six tries, each on another seed that starts the player with room both ways, so one
+    # pickup lying in the way cannot spoil them all.
+    for attempt, seed in enumerate((11, 13, 23, 29, 31, 37)):
+        outcome = drag_once(s, direction, seed, attempt)
         if outcome is not None:
             check(*outcome)
             return
