@@ -139,7 +139,7 @@ describe('what the player sees', () => {
   });
 
   test('an autostarted match counts down, then paints the ground in the pawns\' colours and ranks them', async (t) => {
-    const server = await serve();
+    const server = await serveLongMatch();
     const page = await freshPage();
     try {
       await open(page, `${server.base}/?autostart&seed=5`);
@@ -163,9 +163,10 @@ describe('what the player sees', () => {
       let img;
       for (let shot = 0; shot < 4; ++shot) {
         await new Promise((ok) => setTimeout(ok, 1500));
-        img = await screenshotPixels(page, 'match');
-        for (const h of vividHues(img, { x0: 0.3, x1: 1, y0: 0, y1: 0.95 }, 150)) hues.add(h);
-        for (const h of vividHues(img, { x0: 0, x1: 1, y0: 0.32, y1: 0.95 }, 150)) hues.add(h);
+        const frame = await screenshotPixels(page, 'match');
+        img = img || frame;  // the board as the match began, before anyone could be out
+        for (const h of vividHues(frame, { x0: 0.3, x1: 1, y0: 0, y1: 0.95 }, 150)) hues.add(h);
+        for (const h of vividHues(frame, { x0: 0, x1: 1, y0: 0.32, y1: 0.95 }, 150)) hues.add(h);
       }
       assert.ok(hues.size >= 3, `pawns and paint in several colours on the ground (hues ${[...hues]})`);
       // The leaderboard: a column of coloured rows at the top left, each with white text.
