@@ -185,6 +185,12 @@ int runDesktop(const DesktopOptions& options) {
         input.pointer = pointer.sample();
         scene.runFrame(input);
         window->swap();
+        if (window->contextLost()) {
+            // Nothing can be drawn any more; the name reached the store file when it was edited.
+            std::cerr << "hueland: the graphics context was lost; exiting (the saved name is kept)\n";
+            store->save();
+            return 1;
+        }
 
         // Where vsync does not pace the swap (some drivers, a virtual display) the loop would
         // spin a core flat out; hold frames to at least 4 ms, which no real display outpaces.

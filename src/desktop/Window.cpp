@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <epoxy/gl.h>
+
 namespace hl {
 
 namespace {
@@ -15,8 +17,13 @@ bool envSet(const char* name) {
     return v && *v;
 }
 
-SDL_GLContext tryContext(SDL_Window* window, bool es) {
+SDL_GLContext tryContext(SDL_Window* window, bool es, bool robust) {
     SDL_GL_ResetAttributes();
+    if (robust) {
+        // Asks the driver to report a reset instead of carrying on with a dead context.
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_ROBUST_ACCESS_FLAG);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_RESET_NOTIFICATION, SDL_GL_CONTEXT_RESET_LOSE_CONTEXT);
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
@@ -26,6 +33,20 @@ SDL_GLContext tryContext(SDL_Window* window, bool es) {
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     return SDL_GL_CreateContext(window);
+}
+
+// A robust context where the driver offers one, a plain one otherwise.
+SDL_GLContext tryContext(SDL_Window* window, bool es) {
+    if (SDL_GLContext context = tryContext(window, es, true)) return context;
+    return tryContext(window, es, false);
+}
+
+bool canQueryReset() {
+    if (epoxy_is_desktop_gl())
+        return epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_robustness") ||
+               epoxy_has_gl_extension("GL_KHR_robustness");
+    return epoxy_gl_version() >= 32 || epoxy_has_gl_extension("GL_KHR_robustness") ||
+           epoxy_has_gl_extension("GL_EXT_robustness");
 }
 
 }  // namespace
@@ -90,7 +111,13 @@ std::unique_ptr<Window> Window::create(const std::string& title, int width, int 
     return std::unique_ptr<Window>(new Window(window, context, es));
 }
 
-Window::Window(SDL_Window* window, SDL_GLContext context, bool es) : window_(window), context_(context), es_(es) {}
+Window::Window(SDL_Window* window, SDL_GLContext context, bool es)
+    : window_(window), context_(context), es_(es), canQueryReset_(canQueryReset()) {}
+
+bool Window::contextLost() const {
+    if (std::getenv("HUELAND_TEST_LOSE_CONTEXT")) return true;  // the tests' way to lose one
+    return canQueryReset_ && glGetGraphicsResetStatus() != GL_NO_ERROR;
+}
 
 Window::~Window() {
     SDL_GL_DeleteContext(context_);

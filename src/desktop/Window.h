@@ -30,6 +30,11 @@ public:
     // Switches between a window and desktop fullscreen (F11).
     void toggleFullscreen();
     void swap();
+    // True once the driver reports that the GL context was reset (a GPU hang or a driver
+    // restart). The context is asked for as a robust one so that a reset is reported; drivers
+    // without the query never report one. HUELAND_TEST_LOSE_CONTEXT set in the environment
+    // reports a loss at once, so tests can follow the way out.
+    bool contextLost() const;
 
 private:
     Window(SDL_Window* window, SDL_GLContext context, bool es);
@@ -37,6 +42,7 @@ private:
     SDL_Window* window_;
     SDL_GLContext context_;
     bool es_;
+    bool canQueryReset_;
 };
 
 }  // namespace hl

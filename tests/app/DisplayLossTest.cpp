@@ -30,72 +30,114 @@ std::string readFile(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST(DisplayLoss, KillingTheXServerMidRunIsOneLineAndKeepsTheSavedName) {
-    if (::access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb to play a display";
-    const fs::path exe = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "hueland";
-    ASSERT_TRUE(fs::exists(exe)) << exe;
-    std::string templ = (fs::temp_directory_path() / "hueland-display-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-    const fs::path dir = templ;
-    const std::string saved = "{\n  \"playerName\": \"Keeper\"\n}\n";
-    std::ofstream(dir / "store.json") << saved;
+// A private X server on a free display, a scratch data folder with a saved name, and the
+// game started on them.
+struct LiveGame {
+    LiveGame() {
+        std::string templ = (fs::temp_directory_path() / "hueland-display-XXXXXX").string();
+        if (::mkdtemp(templ.data())) dir = templ;
+        std::ofstream(dir / "store.json") << saved;
+    }
+    ~LiveGame() {
+        if (server > 0) {
+            ::kill(server, SIGKILL);
+            ::waitpid(server, nullptr, 0);
+        }
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
 
-    // The X server picks a free display number and writes it to the pipe.
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t server = ::fork();
-    ASSERT_GE(server, 0);
-    if (server == 0) {
+    // Returns the display number, or "" when Xvfb did not start.
+    std::string startServer() {
+        int fds[2];
+        if (::pipe(fds) != 0) return "";
+        server = ::fork();
+        if (server == 0) {
+            ::close(fds[0]);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            const std::string fd = std::to_string(fds[1]);
+            ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "540x960x24", "-nolisten",
+                    "tcp", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        std::string number;
+        char c;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
         ::close(fds[0]);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        const std::string fd = std::to_string(fds[1]);
-        ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "540x960x24", "-nolisten", "tcp",
-                static_cast<char*>(nullptr));
-        ::_exit(127);
+        return number;
     }
-    ::close(fds[1]);
-    std::string number;
-    char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(fds[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
 
-    const fs::path err = dir / "stderr";
-    const pid_t game = ::fork();
-    ASSERT_GE(game, 0);
-    if (game == 0) {
-        const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::dup2(errFd, 2);
-        ::setenv("DISPLAY", (":" + number).c_str(), 1);
-        ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        ::execl(exe.c_str(), "hueland", "--data-dir", dir.c_str(), "--frames", "1000000", "--seed", "1",
-                static_cast<char*>(nullptr));
-        ::_exit(127);
+    pid_t startGame(const std::string& display, const char* extraEnv = nullptr) {
+        const pid_t game = ::fork();
+        if (game == 0) {
+            const int errFd = ::open(err().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(errFd, 2);
+            ::setenv("DISPLAY", (":" + display).c_str(), 1);
+            ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+            if (extraEnv) ::setenv(extraEnv, "1", 1);
+            ::execl(exe().c_str(), "hueland", "--data-dir", dir.c_str(), "--frames", "1000000", "--seed", "1",
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        return game;
     }
-    // Once the game names its seed, its window is up and frames are running.
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (readFile(err).find("hueland: seed 1") == std::string::npos && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(20ms);
-    std::this_thread::sleep_for(300ms);
-    ::kill(server, SIGKILL);
-    ::waitpid(server, nullptr, 0);
 
+    static fs::path exe() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "hueland"; }
+    fs::path err() const { return dir / "stderr"; }
+
+    const std::string saved = "{\n  \"playerName\": \"Keeper\"\n}\n";
+    fs::path dir;
+    pid_t server = -1;
+};
+
+void expectOneLineAndTheSavedName(LiveGame& live, pid_t game, const std::string& line) {
     int status = 0;
     ASSERT_EQ(::waitpid(game, &status, 0), game);
-    const std::string text = readFile(err);
+    const std::string text = readFile(live.err());
     ASSERT_TRUE(WIFEXITED(status)) << "the game died of signal " << WTERMSIG(status) << ":\n" << text;
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    ASSERT_GE(text.size(), std::strlen(DisplayLoss::kMessage));
-    EXPECT_EQ(text.substr(text.size() - std::strlen(DisplayLoss::kMessage)), DisplayLoss::kMessage) << text;
+    ASSERT_GE(text.size(), line.size());
+    EXPECT_EQ(text.substr(text.size() - line.size()), line) << text;
     EXPECT_EQ(text.find("X connection"), std::string::npos) << "the X library spoke instead of the game";
-    EXPECT_EQ(readFile(dir / "store.json"), saved);
+    EXPECT_EQ(readFile(live.dir / "store.json"), live.saved);
+}
 
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+TEST(DisplayLoss, KillingTheXServerMidRunIsOneLineAndKeepsTheSavedName) {
+    if (::access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb to play a display";
+    ASSERT_TRUE(fs::exists(LiveGame::exe())) << LiveGame::exe();
+    LiveGame live;
+    const std::string display = live.startServer();
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+    const pid_t game = live.startGame(display);
+    ASSERT_GT(game, 0);
+    // Once the game names its seed, its window is up and frames are running.
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (readFile(live.err()).find("hueland: seed 1") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(300ms);
+    ::kill(live.server, SIGKILL);
+    ::waitpid(live.server, nullptr, 0);
+    live.server = -1;
+    expectOneLineAndTheSavedName(live, game, DisplayLoss::kMessage);
+}
+
+// The driver cannot be made to reset its context on purpose; the game's test switch reports a
+// reset after the first frame, which follows the same way out as a real one.
+TEST(DisplayLoss, ALostGraphicsContextIsOneLineAndKeepsTheSavedName) {
+    if (::access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb to play a display";
+    LiveGame live;
+    const std::string display = live.startServer();
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+    const pid_t game = live.startGame(display, "HUELAND_TEST_LOSE_CONTEXT");
+    ASSERT_GT(game, 0);
+    expectOneLineAndTheSavedName(live, game,
+                                 "hueland: the graphics context was lost; exiting (the saved name is kept)\n");
 }
 
 }  // namespace
