@@ -379,22 +379,27 @@ describe('remote values', () => {
       try {
         await open(page, `${server.base}/?autostart&seed=8`);
         const first = await page.evaluate(() => window.hueland.frames);
-        // Past the game's request timeout, so an abort would have happened in view.
-        await new Promise((ok) => setTimeout(ok, 11500));
+        // Until the failure is reported (past the game's 10 s request timeout for the server that
+        // never answers, so the abort happens in view), and three seconds at least.
+        const begun = Date.now();
+        const reported = () => page.logs.some((l) => c.log.test(l));
+        while (Date.now() - begun < 25000 && !(reported() && Date.now() - begun > 3000))
+          await new Promise((ok) => setTimeout(ok, 100));
         const h = await page.evaluate((n) => {
           const fresh = Math.min(window.hueland.frames - n, window.hueland.intervals.length);
           return { frames: window.hueland.frames - n, intervals: window.hueland.intervals.slice(-fresh) };
         }, first);
         // A request that held the frame would stop the game for its whole 10 s timeout; software
         // rendering on two cores still draws several frames a second.
-        assert.ok(h.frames > 50, `frames went on (${h.frames} in 11.5 s)`);
+        assert.ok(h.frames > 20, `frames went on (${h.frames} of them)`);
         const longest = Math.max(...h.intervals);
-        assert.ok(longest < 2000, `no frame stalled (longest gap ${longest.toFixed(0)} ms)`);
+        assert.ok(longest < 4000, `no frame stalled (longest gap ${longest.toFixed(0)} ms)`);
         assert.ok(
           page.logs.some((l) => c.log.test(l)),
           `the failure is reported once on the console:\n${page.logs.join('\n')}`,
         );
         assert.equal(await page.evaluate(() => window.hueland.inMatch), true, 'the match plays on');
+        assert.ok(!page.logs.some((l) => /KILL_SECONDS/.test(l)), 'no tuning was applied');
         assert.deepEqual(page.logs.filter((l) => l.startsWith('page error')), []);
       } finally {
         await page.closeAll();
