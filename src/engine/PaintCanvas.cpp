@@ -187,6 +187,8 @@ bool PaintCanvas::paint(const Brush& brush, const RayHit& hit) {
                 const __m128 w = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_sub_ps(vRadius, d), vScale), vZero), vMax);
                 blend4(row + x, _mm_cvttps_epi32(_mm_add_ps(w, vHalf)), packed);
             }
+#else
+            (void)limit;  // only the four-wide groups run past `to`
 #endif
             for (; x < to; ++x) {
                 const float dx = static_cast<float>(x) + 0.5f - u;
