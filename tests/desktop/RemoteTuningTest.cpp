@@ -54,12 +54,13 @@ struct TunedScene {
 TEST(RemoteTuning, ValuesFromTheServerReachTheGame) {
     Server server({Server::serve(R"({"first_kill":15,"others_kill":"4","ad2adTime":30})")});
     TunedScene t(server.url("/tuning"));
-    EXPECT_EQ(ConfigManager::FIRST_ONE_KILL_SECONDS, 10);
+    // A loopback answer may land before the scene's first poll, inside begin(), so the
+    // defaults are not asserted here; at least one frame runs to deliver the client's lines.
     const auto end = Clock::now() + 10s;
-    while (ConfigManager::FIRST_ONE_KILL_SECONDS == 10 && Clock::now() < end) {
+    do {
         t.frame();
         std::this_thread::sleep_for(1ms);
-    }
+    } while (ConfigManager::FIRST_ONE_KILL_SECONDS == 10 && Clock::now() < end);
     EXPECT_EQ(ConfigManager::FIRST_ONE_KILL_SECONDS, 15);
     EXPECT_EQ(ConfigManager::REAMINING_KILL_SECONDS, 4);
     EXPECT_EQ(ConfigManager::AD2AD_TIME, 30);
