@@ -113,8 +113,9 @@ TEST(CurlAnalyticsClient, MisbehavingServersLeaveTheDefaultsUntilAHealthyAnswer)
         CurlAnalyticsClient client(server.url("/values"), log, fastLimits());
         client.initialize();
         ASSERT_TRUE(pollUntil(client, [&] { return server.connections() >= 1; }));
-        // The first request is in flight or failing right now.
-        EXPECT_LT(slowestGet(client, 2000), 1ms);
+        // The first request is in flight or failing right now. A getter that waited for it would
+        // take seconds (the limits); 20 ms leaves room for a busy machine's scheduling.
+        EXPECT_LT(slowestGet(client, 2000), 20ms);
         EXPECT_EQ(client.getRemoteValue("others_kill", "fallback"), "fallback");
 
         ASSERT_TRUE(pollUntil(client, [&] { return client.getRemoteValue("first_kill", "default") == "15"; }, 10000ms))
