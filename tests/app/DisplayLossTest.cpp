@@ -80,6 +80,9 @@ struct LiveGame {
             ::setenv("DISPLAY", (":" + display).c_str(), 1);
             ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
             if (extraEnv) ::setenv(extraEnv, "1", 1);
+            // Under the sanitizers the GL driver's own blocks, still held at exit, read as
+            // leaks; this test is about the way out, not the driver's memory.
+            ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
             ::execl(exe().c_str(), "hueland", "--data-dir", dir.c_str(), "--frames", "1000000", "--seed", "1",
                     static_cast<char*>(nullptr));
             ::_exit(127);
