@@ -10,7 +10,7 @@ stage="installing dependencies"
 finish() {
   local rc=$?
   if [[ $rc -eq 0 ]]; then
-    echo "test.sh: PASSED (release and sanitizer builds)"
+    echo "test.sh: PASSED (release, sanitizer, fuzzing and browser stages)"
   else
     echo "test.sh: FAILED while ${stage} (exit code ${rc})" >&2
   fi
