@@ -33,7 +33,7 @@ struct SimulatorOptions {
     int jobs = 0;  // worker processes; 0: the cores this process may use
     AutopilotSkill autopilot = AutopilotSkill::Greedy;
     bool summaryJson = false;  // --summary json: one JSON object instead of the tables
-    std::string sweep;         // --sweep spec; "" none
+    std::string sweep;         // --sweep grid text; "" none
     std::string chartPath;     // --chart: the sweep's SVG
     std::string snapshotPath;  // --snapshot: the last match's ground as a PNG
     bool help = false;

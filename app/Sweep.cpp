@@ -44,14 +44,14 @@ std::string Sweep::formatValue(double v) {
     return s;
 }
 
-std::optional<Sweep> Sweep::parse(std::string_view spec, const std::vector<SweepKey>& known, std::string& error) {
+std::optional<Sweep> Sweep::parse(std::string_view grid, const std::vector<SweepKey>& known, std::string& error) {
     Sweep sweep;
-    if (spec.empty()) {
+    if (grid.empty()) {
         error = "--sweep needs KEY=FROM:TO[:STEP],...";
         return std::nullopt;
     }
     std::size_t points = 1;
-    for (std::string_view item : split(spec, ',')) {
+    for (std::string_view item : split(grid, ',')) {
         const std::size_t eq = item.find('=');
         const std::string_view name = item.substr(0, eq);
         const SweepKey* key = nullptr;

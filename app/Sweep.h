@@ -27,10 +27,10 @@ public:
 
     static constexpr std::size_t kMaxPoints = 10000;
 
-    // Parses the spec against `known`; on a bad spec returns nothing and says why in `error`.
+    // Parses the grid text against `known`; on a bad one returns nothing and says why in `error`.
     // Each key at most once; STEP defaults to 1 and must be positive; FROM <= TO; every value
     // within the key's range (and whole where the key wants it); at most kMaxPoints points.
-    static std::optional<Sweep> parse(std::string_view spec, const std::vector<SweepKey>& known, std::string& error);
+    static std::optional<Sweep> parse(std::string_view grid, const std::vector<SweepKey>& known, std::string& error);
 
     const std::vector<Axis>& axes() const { return axes_; }
     std::size_t pointCount() const;

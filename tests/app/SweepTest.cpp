@@ -1,4 +1,4 @@
-// Sweep specs as a designer types them: the grid they give, in order, and the refusals a typo
+// Sweep grids as a designer types them: the grid they give, in order, and the refusals a typo
 // deserves; and the CSV row of a point.
 #include <string>
 #include <vector>
@@ -40,13 +40,13 @@ TEST(Sweep, FractionalStepsEndOnTheirLastValueWithoutDrift) {
     EXPECT_EQ(Sweep::formatValue(s->point(10)[0]), "1");
 }
 
-struct BadSpec {
-    const char* spec;
+struct BadGrid {
+    const char* grid;
     const char* says;
 };
 
 TEST(Sweep, RefusesWhatCannotBeMeant) {
-    const std::vector<BadSpec> cases = {
+    const std::vector<BadGrid> cases = {
         {"", "KEY=FROM:TO"},
         {"speed=1:2", "unknown key 'speed'"},
         {"first-kill=5", "not KEY=FROM:TO"},
@@ -60,10 +60,10 @@ TEST(Sweep, RefusesWhatCannotBeMeant) {
         {"first-kill=0:200,others-kill=0:100", "more than 10000 points"},
         {"first-kill=1:5,", "unknown key ''"},
     };
-    for (const BadSpec& c : cases) {
+    for (const BadGrid& c : cases) {
         std::string error;
-        EXPECT_FALSE(Sweep::parse(c.spec, kKeys, error)) << c.spec;
-        EXPECT_NE(error.find(c.says), std::string::npos) << c.spec << ": " << error;
+        EXPECT_FALSE(Sweep::parse(c.grid, kKeys, error)) << c.grid;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.grid << ": " << error;
     }
 }
 
