@@ -4,14 +4,15 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <tuple>
 
 #include "Interrupt.h"
 #include "MatchPool.h"
 #include "MatchRunner.h"
+#include "OutputFile.h"
 #include "OutputSink.h"
 #include "PngFile.h"
 #include "Progress.h"
@@ -56,17 +57,6 @@ std::vector<std::uint32_t> groundFromAbove(const MatchRecord& r) {
         std::copy_n(r.ground.begin() + static_cast<std::ptrdiff_t>(y * w), w,
                     image.begin() + static_cast<std::ptrdiff_t>((static_cast<std::size_t>(r.groundHeight) - 1 - y) * w));
     return image;
-}
-
-bool writeTextFile(const std::string& path, const std::string& text, std::string& error) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f << text;
-    f.close();
-    if (!f) {
-        error = "cannot write '" + path + "'";
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -262,6 +252,17 @@ int runSimulator(const SimulatorOptions& o, std::ostream& out, std::ostream& err
         eventsFile.rdbuf(eventsSink.get());
         events = &eventsFile;
     }
+    // Opened now, so that a path that cannot be written is told before any match is played.
+    std::unique_ptr<OutputFile> chartFile, snapshotFile;
+    for (auto [path, what, file] : {std::tuple{&o.chartPath, "chart", &chartFile},
+                                    std::tuple{&o.snapshotPath, "snapshot", &snapshotFile}}) {
+        if (path->empty() || (file == &chartFile && !sweep)) continue;
+        *file = OutputFile::open(*path, what, error);
+        if (!*file) {
+            err << "hueland simulate: " << error << '\n';
+            return 1;
+        }
+    }
     const bool tables = !sweep && o.eventsPath != "-" && !o.summaryJson;
     // Sends what is complete so far; on a failed write says why, once, and answers true. `out` is
     // an OutputSink when main() made it, and then knows the system's reason.
@@ -357,7 +358,10 @@ int runSimulator(const SimulatorOptions& o, std::ostream& out, std::ostream& err
         return true;
     };
     const int jobs = o.jobs > 0 ? o.jobs : MatchPool::availableCores();
-    if (!MatchPool::run(setups, o.seed, tasks, jobs, onRecord, error) && !interrupted) {
+    const bool ran = MatchPool::run(setups, o.seed, tasks, jobs, onRecord, error);
+    // The pool stops in the middle of its matches on Ctrl-C, before any record says so.
+    if (!ran && code == 0 && error.empty() && Interrupt::requested()) interrupted = true;
+    if (!ran && !interrupted) {
         progress.finish();
         if (code == 0) err << "hueland simulate: " << error << '\n';
         writeFailed(true);
@@ -375,7 +379,7 @@ int runSimulator(const SimulatorOptions& o, std::ostream& out, std::ostream& err
         return Interrupt::kExitCode;
     }
 
-    if (sweep && !o.chartPath.empty()) {
+    if (chartFile) {
         std::vector<RateInterval> rates;
         for (const RunSummary& s : perPoint) rates.push_back(s.winRate());
         std::ostringstream title;
@@ -386,14 +390,19 @@ int runSimulator(const SimulatorOptions& o, std::ostream& out, std::ostream& err
                                     ? SvgChart::line(title.str(), axes[0].key, axes[0].values, rates)
                                     : SvgChart::heatMap(title.str(), axes[0].key, axes[0].values, axes[1].key,
                                                         axes[1].values, rates);
-        if (!writeTextFile(o.chartPath, svg, error)) {
+        if (!chartFile->commit(svg, error)) {
             err << "hueland simulate: " << error << '\n';
             return 1;
         }
     }
-    if (!o.snapshotPath.empty()) {
+    if (snapshotFile) {
         const std::vector<std::uint32_t> image = groundFromAbove(last);
-        if (!writePngFile(o.snapshotPath, last.groundWidth, last.groundHeight, image.data(), error)) {
+        std::string png;
+        if (!encodePng(last.groundWidth, last.groundHeight, image.data(), png, error)) {
+            err << "hueland simulate: cannot make the snapshot: " << error << '\n';
+            return 1;
+        }
+        if (!snapshotFile->commit(png, error)) {
             err << "hueland simulate: " << error << '\n';
             return 1;
         }

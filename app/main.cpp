@@ -1,3 +1,4 @@
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -11,6 +12,24 @@
 #include "desktop/NotificationsCommand.h"
 #include "engine/StderrLog.h"
 
+namespace {
+
+// Runs `body` with standard output behind a sink that keeps the system's reason, so that help
+// sent to a full disk or a closed descriptor is one line on standard error and exit code 1,
+// never a silent success.
+int withCheckedOutput(const char* who, const char* what, const std::function<int(std::ostream&)>& body) {
+    auto sink = hl::OutputSink::standardOutput(what);
+    std::ostream out(sink.get());
+    const int code = body(out);
+    if (!sink->finish()) {
+        std::cerr << who << ": " << sink->error() << "\n";
+        return code != 0 ? code : 1;
+    }
+    return code;
+}
+
+}  // namespace
+
 // Modes: "simulate" plays headless, "notifications" manages the reminders, anything else
 // opens the window.
 int main(int argc, char** argv) {
@@ -22,10 +41,11 @@ int main(int argc, char** argv) {
             std::cerr << "hueland simulate: " << error << "\n" << hl::simulatorUsage();
             return 2;
         }
-        if (options->help) {
-            std::cout << hl::simulatorUsage();
-            return 0;
-        }
+        if (options->help)
+            return withCheckedOutput("hueland simulate", "the help", [](std::ostream& out) {
+                out << hl::simulatorUsage();
+                return 0;
+            });
         hl::SimulatorOptions run = *options;
         if (!run.remoteConfigUrl.empty()) {
             // Fetched once, before the first match, so the whole run replays from its seed; the
@@ -41,7 +61,9 @@ int main(int argc, char** argv) {
         return hl::runSimulator(run, out, std::cerr);
     }
     if (!args.empty() && args[0] == "notifications")
-        return hl::runNotificationsCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
+        return withCheckedOutput("hueland notifications", "the reminders", [&](std::ostream& out) {
+            return hl::runNotificationsCommand({args.begin() + 1, args.end()}, out, std::cerr);
+        });
 
     std::string error;
     const auto options = hl::parseDesktopArgs(args, error);
@@ -49,13 +71,15 @@ int main(int argc, char** argv) {
         std::cerr << "hueland: " << error << " (try hueland --help)\n";
         return 2;
     }
-    if (options->help) {
-        std::cout << hl::desktopUsage();
-        return 0;
-    }
-    if (options->version) {
-        std::cout << "hueland " HUELAND_VERSION "\n";
-        return 0;
-    }
+    if (options->help)
+        return withCheckedOutput("hueland", "the help", [](std::ostream& out) {
+            out << hl::desktopUsage();
+            return 0;
+        });
+    if (options->version)
+        return withCheckedOutput("hueland", "the version", [](std::ostream& out) {
+            out << "hueland " HUELAND_VERSION "\n";
+            return 0;
+        });
     return hl::runDesktop(*options);
 }

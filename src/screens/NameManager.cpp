@@ -17,7 +17,8 @@ void NameManager::onDestroy() {
 }
 
 void NameManager::start() {
-    if (nameText) nameText->text = getPlayerName();
+    // The field's limit holds for a stored name too: a file may hold any length.
+    if (nameText) nameText->text = truncateCodePoints(getPlayerName(), nameText->maxLength);
 }
 
 std::string NameManager::getPlayerName() const {
@@ -28,7 +29,9 @@ std::string NameManager::getPlayerName() const {
 void NameManager::setPlayerName() {
     if (!nameText) return;
     // Only an empty field falls back; a name of blanks is kept as typed.
-    const std::string name = nameText->text.empty() ? getPlayerName() : nameText->text;
+    // The field keeps to its limit; the stored name it falls back on is cut to it as well.
+    const std::string name =
+        nameText->text.empty() ? truncateCodePoints(getPlayerName(), nameText->maxLength) : nameText->text;
     KeyValueStore& store = scene().store();
     store.setString(PLAYER_NAME_KEY, name);
     store.save();
@@ -75,6 +78,15 @@ std::size_t sequenceLength(std::string_view text, std::size_t i) {
 }
 
 }  // namespace
+
+std::string truncateCodePoints(std::string_view text, std::size_t count) {
+    std::size_t i = 0;
+    for (std::size_t used = 0; i < text.size() && used < count; ++used) {
+        const std::size_t length = sequenceLength(text, i);
+        i += length == 0 ? 1 : length;  // a bad byte counts as one, as the field counts it
+    }
+    return std::string(text.substr(0, i));
+}
 
 std::string truncateUtf16(std::string_view text, std::size_t units) {
     std::size_t used = 0;

@@ -23,12 +23,14 @@ public:
 
     NameManager();
     void awake() override;
+    // Shows the stored name in the field, cut to the field's limit (a file may hold any length).
     void start() override;
     void onDestroy() override;
 
     // The stored name, or "Tintrix"; never shortened.
     std::string getPlayerName() const;
-    // Stores the field's text, or the stored name when the field is empty, and saves at once.
+    // Stores the field's text, or the stored name cut to the field's limit when the field is
+    // empty, and saves at once.
     void setPlayerName();
     // A bot name (isPlayer false) or the player's name, cut to 10 UTF-16 code units.
     std::string getRandomName(bool isPlayer);
@@ -37,5 +39,9 @@ public:
 // The first `units` UTF-16 code units of a UTF-8 text, never splitting a character. Each byte
 // that is not part of a well-formed sequence counts as one unit and is kept as it is.
 std::string truncateUtf16(std::string_view text, std::size_t units);
+
+// The first `count` code points of a UTF-8 text, never splitting a character; each byte that
+// is not part of a well-formed sequence counts as one, as the name field counts them.
+std::string truncateCodePoints(std::string_view text, std::size_t count);
 
 }  // namespace hl
