@@ -1,7 +1,5 @@
 // The settings store: what survives a restart, a crash mid-save and a damaged file.
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,16 +39,6 @@ std::optional<std::string> readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Limits the size of any file this process writes (the soft limit only), so a write fails
-// midway with EFBIG as on a full disk; SIGXFSZ, which would end the process, is ignored.
-void limitFileSize(rlim_t bytes) {
-    ::signal(SIGXFSZ, bytes == RLIM_INFINITY ? SIG_DFL : SIG_IGN);
-    rlimit limit{};
-    ::getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = bytes == RLIM_INFINITY ? limit.rlim_max : bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
 }
 
 // Dies, as far as the file is concerned, between writing the temp file and the rename.
@@ -256,7 +244,7 @@ TEST_F(FileKeyValueStoreTest, FailedSaveIsLoggedAndKeepsThePreviousFileAndTheVal
              limitFileSize(8);
              return (d / "settings.json").string();
          },
-         [](const fs::path&) { limitFileSize(RLIM_INFINITY); }},
+         [](const fs::path&) { limitFileSize(-1); }},
         {"store path taken by a folder", "cannot replace", false, false,
          [](const fs::path& d) {
              fs::create_directories(d / "settings.json" / "inside");

@@ -12,4 +12,9 @@ namespace hl {
 // a signal. The child ends with _exit: it runs no destructors of the parent's objects.
 int runInChildWithin(std::chrono::milliseconds limit, const std::function<int()>& work);
 
+// Limits the size of any file this process writes to `bytes` (the soft limit; a negative value
+// lifts it), so that a write fails midway with EFBIG as it would on a full disk. SIGXFSZ, which
+// would end the process, is ignored meanwhile.
+void limitFileSize(long long bytes);
+
 }  // namespace hl
