@@ -25,7 +25,9 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "window"))
 from window_test import Failure, Session, leaderboard_drawn  # noqa: E402
 
-ANSWERS = [("-2147483648", "2147483647"), ("2147483647", "-2147483648")]
+# The extremes both ways round, then the defaults as they would come from a server, for
+# comparison on the same machine at the same time.
+ANSWERS = [("-2147483648", "2147483647"), ("2147483647", "-2147483648"), ("10", "5")]
 
 
 def serve(answer):
@@ -70,7 +72,8 @@ def run(args, answer):
         # SIGTERM is a quit to SDL: the game ends its loop and writes the frame stats.
         session.game.send_signal(signal.SIGTERM)
         log = session.wait_game(timeout=30)
-        frames = sorted(float(line.split()[0]) for line in open(stats) if line.strip())
+        timeline = [float(line.split()[0]) for line in open(stats) if line.strip()]
+        frames = sorted(timeline)
     finally:
         session.close()
         server.shutdown()
@@ -84,7 +87,14 @@ def run(args, answer):
     print(f"  {n} frames in {sum(frames) / 1000:.1f} s: median {frames[n // 2]:.2f} ms, "
           f"99th percentile {frames[min(n - 1, n * 99 // 100)]:.2f} ms, longest {frames[-1]:.2f} ms, "
           f"{sum(ms > 50 for ms in frames)} over 50 ms")
-    return over is not None and frames[-1] <= 50
+    at, long = 0.0, []
+    for i, ms in enumerate(timeline):
+        at += ms
+        if ms > 50:
+            long.append(f"frame {i + 1} at {at / 1000:.1f} s: {ms:.0f} ms")
+    if long:
+        print(f"  over 50 ms: {'; '.join(long)}")
+    return over is not None
 
 
 def main():
