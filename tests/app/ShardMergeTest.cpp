@@ -267,5 +267,19 @@ TEST_F(MergeRefusal, AShardsPartialResultEndsWithItsCountOnlyWhenWhole) {
     EXPECT_EQ(r.err, "");
 }
 
+// The real binary's standard output: a merge that cannot write what it merged fails with the
+// system's reason, never with exit code 0.
+TEST_F(MergeRefusal, AMergeThatCannotWriteSaysWhyAndExitsWithOne) {
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    const std::string a = shard("a", 1, 2), b = shard("b", 2, 2);
+    const fs::path err = tmp_.path() / "err";
+    const int status = std::system(("'" + binary().string() + "' merge '" + a + "' '" + b + "' > /dev/full 2> '" +
+                                    err.string() + "'")
+                                       .c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(readFile(err), "hueland merge: cannot write the merged run to standard output: No space left on device\n");
+}
+
 }  // namespace
 }  // namespace hl
