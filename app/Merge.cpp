@@ -24,6 +24,33 @@ struct Part {
 
 std::string quoted(const std::string& path) { return "'" + path + "'"; }
 
+// Longer than any line a shard writes (a point of a million matches is some 20 MB), so that a
+// file without line ends, a device or a binary, cannot fill the memory.
+constexpr std::size_t kMaxHeader = 1 << 20;
+constexpr std::size_t kMaxLine = std::size_t{64} << 20;
+
+enum class Read { Line, End, TooLong, Failed };
+
+// std::getline with a bound. Failed leaves the system's reason in errno.
+Read readLine(std::istream& in, std::string& line, std::size_t max) {
+    line.clear();
+    std::streambuf* buf = in.rdbuf();
+    bool any = false;
+    try {
+        for (;;) {
+            const auto c = buf->sbumpc();
+            if (c == std::char_traits<char>::eof()) return any ? Read::Line : Read::End;
+            any = true;
+            if (c == '\n') return Read::Line;
+            if (line.size() >= max) return Read::TooLong;
+            line.push_back(static_cast<char>(c));
+        }
+    } catch (const std::ios_base::failure&) {
+        // What the file buffer throws when read() fails (a folder: EISDIR).
+        return Read::Failed;
+    }
+}
+
 std::string shardName(const Shard& s) { return "shard " + std::to_string(s.index) + " of " + std::to_string(s.count); }
 
 // The first option in which two runs differ, as "--seed 2, not 1".
@@ -70,7 +97,7 @@ public:
     bool read(const Part& part, OnMatch onMatch, OnPoint onPoint, std::string& error) const {
         std::ifstream in(part.path, std::ios::binary);
         std::string text;
-        if (!in || !std::getline(in, text)) {
+        if (!in || readLine(in, text, kMaxHeader) != Read::Line) {
             error = "cannot read " + quoted(part.path) + " again";
             return false;
         }
@@ -80,8 +107,18 @@ public:
         std::size_t next = begin;
         bool done = false;
         PartialResult::Line line;
-        for (long long number = 2; std::getline(in, text); ++number) {
+        for (long long number = 2;; ++number) {
+            const Read got = readLine(in, text, kMaxLine);
+            if (got == Read::End) break;
+            if (got == Read::Failed) {
+                error = "cannot read " + quoted(part.path) + ": " + std::strerror(errno);
+                return false;
+            }
             const std::string where = quoted(part.path) + " line " + std::to_string(number) + ": ";
+            if (got == Read::TooLong) {
+                error = where + "longer than any line of a shard";
+                return false;
+            }
             std::string why;
             if (done) {
                 error = where + "more after the shard's last line";
@@ -196,11 +233,12 @@ int runMerge(const std::vector<std::string>& args, std::ostream& out, std::ostre
         std::ifstream in(path, std::ios::binary);
         if (!in) return fail("cannot read " + quoted(path) + ": " + std::strerror(errno));
         std::string first;
-        std::getline(in, first);
-        if (in.bad()) return fail("cannot read " + quoted(path) + ": " + std::strerror(errno));
+        const Read got = readLine(in, first, kMaxHeader);
+        if (got == Read::Failed) return fail("cannot read " + quoted(path) + ": " + std::strerror(errno));
         Part part{path, {}};
         std::string why;
-        if (!PartialResult::readHeader(first, part.header, why)) return fail(quoted(path) + ": " + why);
+        if (got == Read::TooLong || !PartialResult::readHeader(first, part.header, why))
+            return fail(quoted(path) + ": " + (got == Read::TooLong ? "not a shard of a hueland simulate run" : why));
         parts.push_back(std::move(part));
     }
     const Part& ref = parts.front();

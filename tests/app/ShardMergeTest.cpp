@@ -241,6 +241,8 @@ TEST_F(MergeRefusal, ShardsThatAreNotOneWholeRunAreOneLineAndExitCodeOne) {
         {"an empty file", {a, b, file("empty", "")}, "not a shard of a hueland simulate run"},
         {"no such file", {a, b, (tmp_.path() / "none").string()}, "cannot read '" + (tmp_.path() / "none").string() +
                                                                       "': No such file or directory"},
+        {"a folder", {a, b, tmp_.path().string()}, "cannot read '" + tmp_.path().string() + "': Is a directory"},
+        {"a device without line ends", {a, b, "/dev/zero"}, "'/dev/zero': not a shard of a hueland simulate run"},
         {"a chart of no sweep", {"--chart", (tmp_.path() / "c.svg").string(), a, b, c}, "--chart needs the shards of a sweep"},
     };
     for (const Case& t : cases) {
