@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "FuzzSupport.h"
-#include "desktop/Settings.h"
+#include "frontend/Settings.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
-#include "HuelandScene.h"
-#include "desktop/DesktopServices.h"
+#include "frontend/HuelandScene.h"
+#include "frontend/FrontendServices.h"
 #include "desktop/DisplayLoss.h"
-#include "desktop/PointerInput.h"
+#include "desktop/SdlInput.h"
 #include "desktop/Screenshot.h"
-#include "desktop/Settings.h"
+#include "frontend/Settings.h"
 #include "desktop/UiLayer.h"
 #include "desktop/Window.h"
 #include "engine/FileKeyValueStore.h"
@@ -80,7 +80,7 @@ int runDesktop(const DesktopOptions& options) {
     settings.load(options.settingsPath.empty() ? Settings::defaultPath() : options.settingsPath, log);
     // Kept for the whole run: the scene's components read identifiers and addresses from it.
     const ServiceSettings serviceSettings = toServiceSettings(settings);
-    DesktopServices desktopServices(settings, log, options.dataDir.empty() ? userDataFolder("hueland") : options.dataDir);
+    FrontendServices desktopServices(settings, log, options.dataDir.empty() ? userDataFolder("hueland") : options.dataDir);
 
     SceneServices services;
     services.log = &log;
@@ -115,7 +115,7 @@ int runDesktop(const DesktopOptions& options) {
         return 1;
     }
 
-    PointerInput pointer;
+    SdlInput pointer;
     pointer.setWindowSize(view.windowWidth, view.windowHeight);
     Screenshot screenshot;
     std::vector<std::pair<float, std::size_t>> frameStats;

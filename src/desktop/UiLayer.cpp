@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "desktop/TextRenderer.h"
-#include "desktop/UiInput.h"
+#include "frontend/UiInput.h"
 #include "render/UiDrawer.h"
 #include "render/UiLayout.h"
 

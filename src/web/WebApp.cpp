@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "HuelandScene.h"
-#include "desktop/Settings.h"
+#include "frontend/HuelandScene.h"
+#include "frontend/Settings.h"
 #include "engine/StderrLog.h"
 #include "match/GameController.h"
 #include "match/GameStates.h"
@@ -28,7 +28,7 @@
 #include "web/CanvasTextRenderer.h"
 #include "web/LocalStorageStore.h"
 #include "web/WebBridge.h"
-#include "web/WebPointer.h"
+#include "frontend/PointerState.h"
 #include "web/WebServices.h"
 #include "web/WebSettings.h"
 #include "web/WebUiInput.h"
@@ -58,7 +58,7 @@ struct WebGame {
     std::unique_ptr<UiDrawer> ui;
     UiLayout layout;
     std::unique_ptr<WebUiInput> uiInput;
-    WebPointer pointer;
+    PointerState pointer;
     float canvasLeft = 0.0f, canvasTop = 0.0f;
     double cssWidth = 0.0, cssHeight = 0.0, pixelRatio = 0.0;
     bool mouseOnUi = false;
@@ -138,7 +138,7 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
             if (pressAt(g, x, y)) {
                 g.mouseOnUi = true;
             } else {
-                g.pointer.down(WebPointer::Source::Mouse, 0, x, y);
+                g.pointer.down(PointerState::Source::Mouse, 0, x, y);
             }
             return EM_TRUE;
         case EMSCRIPTEN_EVENT_MOUSEUP:
@@ -147,14 +147,14 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
                 g.mouseOnUi = false;
                 releaseAt(g, x, y);
             } else {
-                g.pointer.up(WebPointer::Source::Mouse, 0, x, y);
+                g.pointer.up(PointerState::Source::Mouse, 0, x, y);
             }
             return EM_FALSE;
         case EMSCRIPTEN_EVENT_MOUSEMOVE: {
             float fx = 0, fy = 0;
             toFramebuffer(g, x, y, fx, fy);
             g.uiInput->hover(fx, fy);
-            g.pointer.move(WebPointer::Source::Mouse, 0, x, y);
+            g.pointer.move(PointerState::Source::Mouse, 0, x, y);
             return EM_FALSE;
         }
         case EMSCRIPTEN_EVENT_MOUSELEAVE:
@@ -177,11 +177,11 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
         const bool uiFinger = g.touchOnUi && t.identifier == g.uiTouch;
         switch (type) {
             case EMSCRIPTEN_EVENT_TOUCHSTART:
-                if (!g.touchOnUi && !g.pointer.owns(WebPointer::Source::Touch, t.identifier) && pressAt(g, x, y)) {
+                if (!g.touchOnUi && !g.pointer.owns(PointerState::Source::Touch, t.identifier) && pressAt(g, x, y)) {
                     g.touchOnUi = true;
                     g.uiTouch = t.identifier;
                 } else {
-                    g.pointer.down(WebPointer::Source::Touch, t.identifier, x, y);
+                    g.pointer.down(PointerState::Source::Touch, t.identifier, x, y);
                 }
                 break;
             case EMSCRIPTEN_EVENT_TOUCHMOVE:
@@ -190,7 +190,7 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
                     toFramebuffer(g, x, y, fx, fy);
                     g.uiInput->hover(fx, fy);
                 } else {
-                    g.pointer.move(WebPointer::Source::Touch, t.identifier, x, y);
+                    g.pointer.move(PointerState::Source::Touch, t.identifier, x, y);
                 }
                 break;
             case EMSCRIPTEN_EVENT_TOUCHEND:
@@ -204,7 +204,7 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
                         g.uiInput->release(-1e6f, -1e6f, g.view);
                     g.uiInput->leave();
                 } else {
-                    g.pointer.up(WebPointer::Source::Touch, t.identifier, x, y);
+                    g.pointer.up(PointerState::Source::Touch, t.identifier, x, y);
                 }
                 break;
             default:
@@ -214,15 +214,15 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
     return EM_TRUE;
 }
 
-bool steeringKey(const char* code, WebPointer::Key& key) {
+bool steeringKey(const char* code, PointerState::Key& key) {
     struct Entry {
         const char* code;
-        WebPointer::Key key;
+        PointerState::Key key;
     };
     static constexpr Entry kKeys[] = {
-        {"ArrowRight", WebPointer::Key::Right}, {"KeyD", WebPointer::Key::Right}, {"ArrowLeft", WebPointer::Key::Left},
-        {"KeyA", WebPointer::Key::Left},        {"ArrowUp", WebPointer::Key::Up}, {"KeyW", WebPointer::Key::Up},
-        {"ArrowDown", WebPointer::Key::Down},   {"KeyS", WebPointer::Key::Down},
+        {"ArrowRight", PointerState::Key::Right}, {"KeyD", PointerState::Key::Right}, {"ArrowLeft", PointerState::Key::Left},
+        {"KeyA", PointerState::Key::Left},        {"ArrowUp", PointerState::Key::Up}, {"KeyW", PointerState::Key::Up},
+        {"ArrowDown", PointerState::Key::Down},   {"KeyS", PointerState::Key::Down},
     };
     for (const Entry& e : kKeys)
         if (std::strcmp(code, e.code) == 0) {
@@ -236,7 +236,7 @@ EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     WebGame& g = *game;
     // Typing a name must not steer the pawn behind the menu (the page's input keeps its keys).
     if (g.uiInput->isEditing()) return EM_FALSE;
-    WebPointer::Key key;
+    PointerState::Key key;
     if (!steeringKey(e->code, key)) return EM_FALSE;
     if (type == EMSCRIPTEN_EVENT_KEYDOWN && e->repeat) return EM_TRUE;
     g.pointer.key(key, type == EMSCRIPTEN_EVENT_KEYDOWN);

@@ -1,6 +1,6 @@
 #include "web/WebServices.h"
 
-#include "desktop/FileNotificationScheduler.h"
+#include "frontend/FileNotificationScheduler.h"
 #include "engine/HouseAdPlayer.h"
 #include "engine/HousePrimaryAdNetwork.h"
 #include "engine/HouseSecondaryAdNetwork.h"

@@ -5,7 +5,7 @@
 // through the Notification API when the player allows it.
 #include <memory>
 
-#include "desktop/Settings.h"
+#include "frontend/Settings.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 

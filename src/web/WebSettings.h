@@ -3,7 +3,7 @@
 // the page before the game starts), read into the same fields the desktop reads from its file.
 #include <string_view>
 
-#include "desktop/Settings.h"
+#include "frontend/Settings.h"
 #include "platform/Log.h"
 
 namespace hl {

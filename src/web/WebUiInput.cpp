@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "desktop/Utf8Edit.h"
+#include "frontend/Utf8Edit.h"
 #include "platform/UIButton.h"
 #include "platform/UIInputField.h"
 #include "web/WebBridge.h"

@@ -20,9 +20,9 @@
 
 #include <gtest/gtest.h>
 
-#include "HuelandScene.h"
+#include "frontend/HuelandScene.h"
 #include "engine/FileKeyValueStore.h"
-#include "engine/HeadlessBackend.h"
+#include "frontend/HeadlessBackend.h"
 #include "match/GameController.h"
 #include "match/GameStates.h"
 #include "match/PlayerController.h"

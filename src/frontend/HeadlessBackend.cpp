@@ -1,4 +1,4 @@
-#include "engine/HeadlessBackend.h"
+#include "frontend/HeadlessBackend.h"
 
 namespace hl {
 

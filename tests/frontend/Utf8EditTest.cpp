@@ -1,5 +1,5 @@
 // The name field's edits: what a player can type, paste and delete, byte for byte.
-#include "desktop/Utf8Edit.h"
+#include "frontend/Utf8Edit.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "desktop/Settings.h"
+#include "frontend/Settings.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 
@@ -19,13 +19,13 @@ class HousePrimaryAdNetwork;
 class HouseSecondaryAdNetwork;
 class SdlBrowser;
 
-class DesktopServices {
+class FrontendServices {
 public:
     // `dataFolder` holds the reminders' file ("" keeps them in memory for this run).
-    DesktopServices(const Settings& settings, Log& log, const std::string& dataFolder = {});
-    ~DesktopServices();
-    DesktopServices(const DesktopServices&) = delete;
-    DesktopServices& operator=(const DesktopServices&) = delete;
+    FrontendServices(const Settings& settings, Log& log, const std::string& dataFolder = {});
+    ~FrontendServices();
+    FrontendServices(const FrontendServices&) = delete;
+    FrontendServices& operator=(const FrontendServices&) = delete;
 
     // Puts every client into `services`; log, store and seed are left as they are.
     void fill(SceneServices& services);

@@ -1,4 +1,4 @@
-#include "desktop/FileNotificationScheduler.h"
+#include "frontend/FileNotificationScheduler.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "desktop/Settings.h"
+#include "frontend/Settings.h"
 
 #include <SDL.h>
 

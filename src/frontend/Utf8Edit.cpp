@@ -1,4 +1,4 @@
-#include "desktop/Utf8Edit.h"
+#include "frontend/Utf8Edit.h"
 
 namespace hl {
 

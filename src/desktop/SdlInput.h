@@ -17,7 +17,7 @@
 
 namespace hl {
 
-class PointerInput {
+class SdlInput {
 public:
     // Window size in points; the touch conversion and the keys' centre use it.
     void setWindowSize(int width, int height);

@@ -1,42 +1,42 @@
-#include "web/WebPointer.h"
+#include "frontend/PointerState.h"
 
 namespace hl {
 
-void WebPointer::setViewSize(float width, float height) {
+void PointerState::setViewSize(float width, float height) {
     width_ = width;
     height_ = height;
     if (source_ == Source::Keys) updateKeyPosition();
 }
 
-void WebPointer::press(Source source, long id, Vec2 at) {
+void PointerState::press(Source source, long id, Vec2 at) {
     source_ = source;
     id_ = id;
     position_ = pressAt_ = at;
     pressedEdge_ = true;
 }
 
-void WebPointer::release() {
+void PointerState::release() {
     if (source_ == Source::None) return;
     source_ = Source::None;
     releasedEdge_ = true;
 }
 
-void WebPointer::down(Source source, long id, float x, float y) {
+void PointerState::down(Source source, long id, float x, float y) {
     if (source_ != Source::None) return;
     press(source, id, toGame(x, y));
 }
 
-void WebPointer::move(Source source, long id, float x, float y) {
+void PointerState::move(Source source, long id, float x, float y) {
     if (owns(source, id)) position_ = toGame(x, y);
 }
 
-void WebPointer::up(Source source, long id, float x, float y) {
+void PointerState::up(Source source, long id, float x, float y) {
     if (!owns(source, id)) return;
     position_ = toGame(x, y);
     release();
 }
 
-void WebPointer::key(Key key, bool down) {
+void PointerState::key(Key key, bool down) {
     keys_[static_cast<int>(key)] = down;
     const bool any = keys_[0] || keys_[1] || keys_[2] || keys_[3];
     if (any && source_ == Source::None) {
@@ -54,13 +54,13 @@ void WebPointer::key(Key key, bool down) {
     updateKeyPosition();
 }
 
-void WebPointer::updateKeyPosition() {
+void PointerState::updateKeyPosition() {
     const float dx = (keys_[0] ? 1.0f : 0.0f) - (keys_[1] ? 1.0f : 0.0f);
     const float dy = (keys_[2] ? 1.0f : 0.0f) - (keys_[3] ? 1.0f : 0.0f);
     position_ = {width_ * 0.5f + dx * kKeyReach, height_ * 0.5f + dy * kKeyReach};
 }
 
-Pointer WebPointer::sample() {
+Pointer PointerState::sample() {
     Pointer p;
     p.pressed = pressedEdge_;
     p.released = releasedEdge_;
@@ -74,7 +74,7 @@ Pointer WebPointer::sample() {
     return p;
 }
 
-void WebPointer::releaseAll() {
+void PointerState::releaseAll() {
     keys_[0] = keys_[1] = keys_[2] = keys_[3] = false;
     release();
 }

@@ -1,32 +1,32 @@
-#include "desktop/PointerInput.h"
+#include "desktop/SdlInput.h"
 
 namespace hl {
 
-void PointerInput::setWindowSize(int width, int height) {
+void SdlInput::setWindowSize(int width, int height) {
     width_ = width > 0 ? width : 1;
     height_ = height > 0 ? height : 1;
     if (source_ == Source::Keys) updateKeyPosition();
 }
 
-Vec2 PointerInput::toGame(float x, float y) const { return {x, static_cast<float>(height_) - y}; }
+Vec2 SdlInput::toGame(float x, float y) const { return {x, static_cast<float>(height_) - y}; }
 
-void PointerInput::press(Source source, Vec2 at) {
+void SdlInput::press(Source source, Vec2 at) {
     source_ = source;
     position_ = at;
     pressedEdge_ = true;
 }
 
-void PointerInput::release() {
+void SdlInput::release() {
     source_ = Source::None;
     releasedEdge_ = true;
 }
 
-void PointerInput::releaseAll() {
+void SdlInput::releaseAll() {
     keyRight_ = keyLeft_ = keyUp_ = keyDown_ = false;
     if (source_ != Source::None) release();
 }
 
-void PointerInput::updateKeyPosition() {
+void SdlInput::updateKeyPosition() {
     const float dx = (keyRight_ ? 1.0f : 0.0f) - (keyLeft_ ? 1.0f : 0.0f);
     const float dy = (keyUp_ ? 1.0f : 0.0f) - (keyDown_ ? 1.0f : 0.0f);
     const Vec2 centre{static_cast<float>(width_) * 0.5f, static_cast<float>(height_) * 0.5f};
@@ -35,7 +35,7 @@ void PointerInput::updateKeyPosition() {
     position_ = pressedEdge_ ? centre : centre + Vec2{dx, dy} * kKeyReach;
 }
 
-bool PointerInput::handleEvent(const SDL_Event& e) {
+bool SdlInput::handleEvent(const SDL_Event& e) {
     switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
         // SDL reports touches a second time as mouse events; the finger path handles those.
@@ -94,7 +94,7 @@ bool PointerInput::handleEvent(const SDL_Event& e) {
     }
 }
 
-Pointer PointerInput::sample() {
+Pointer SdlInput::sample() {
     Pointer p;
     p.pressed = pressedEdge_;
     p.released = releasedEdge_;

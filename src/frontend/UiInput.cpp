@@ -1,8 +1,8 @@
-#include "desktop/UiInput.h"
+#include "frontend/UiInput.h"
 
 #include <algorithm>
 
-#include "desktop/Utf8Edit.h"
+#include "frontend/Utf8Edit.h"
 #include "platform/UIButton.h"
 #include "platform/UIInputField.h"
 

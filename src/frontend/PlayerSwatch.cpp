@@ -1,4 +1,4 @@
-#include "PlayerSwatch.h"
+#include "frontend/PlayerSwatch.h"
 
 #include "platform/UIImage.h"
 #include "screens/SkinManager.h"

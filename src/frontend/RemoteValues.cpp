@@ -1,4 +1,4 @@
-#include "desktop/RemoteValues.h"
+#include "frontend/RemoteValues.h"
 
 #include <charconv>
 #include <cstdio>

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/NotificationDisplay.h"
+#include "frontend/NotificationDisplay.h"
 #include "platform/Log.h"
 #include "platform/Notifications.h"
 

@@ -11,7 +11,7 @@
 
 namespace hl {
 
-class WebPointer {
+class PointerState {
 public:
     enum class Source { None, Mouse, Touch, Keys };
     enum class Key { Right, Left, Up, Down };

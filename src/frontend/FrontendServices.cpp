@@ -1,10 +1,10 @@
-#include "desktop/DesktopServices.h"
+#include "frontend/FrontendServices.h"
 
 #include <random>
 
 #include "desktop/CurlAnalyticsClient.h"
 #include "desktop/DesktopPushClient.h"
-#include "desktop/FileNotificationScheduler.h"
+#include "frontend/FileNotificationScheduler.h"
 #include "desktop/LibnotifyDisplay.h"
 #include "desktop/SdlBrowser.h"
 #include "engine/HouseAdPlayer.h"
@@ -22,7 +22,7 @@ HouseAdTuning houseAdTuning(const Settings& settings) {
 }
 }  // namespace
 
-DesktopServices::DesktopServices(const Settings& settings, Log& log, const std::string& dataFolder)
+FrontendServices::FrontendServices(const Settings& settings, Log& log, const std::string& dataFolder)
     : settings_(settings), log_(log), browser_(std::make_unique<SdlBrowser>(log)),
       analytics_(std::make_unique<CurlAnalyticsClient>(settings.remoteValuesUrl, log)) {
     const HouseAdTuning tuning = houseAdTuning(settings);
@@ -38,9 +38,9 @@ DesktopServices::DesktopServices(const Settings& settings, Log& log, const std::
     push_ = std::make_unique<DesktopPushClient>(log);
 }
 
-DesktopServices::~DesktopServices() = default;
+FrontendServices::~FrontendServices() = default;
 
-void DesktopServices::fill(SceneServices& services) {
+void FrontendServices::fill(SceneServices& services) {
     services.browser = browser_.get();
     services.analytics = analytics_.get();
     services.primaryAds = primaryAds_.get();
@@ -49,9 +49,9 @@ void DesktopServices::fill(SceneServices& services) {
     services.push = push_.get();
 }
 
-void DesktopServices::attachScene(Scene& scene) { adPlayer_->attach(scene); }
+void FrontendServices::attachScene(Scene& scene) { adPlayer_->attach(scene); }
 
-void DesktopServices::poll() {
+void FrontendServices::poll() {
     analytics_->poll();
     notifications_->poll();
 }

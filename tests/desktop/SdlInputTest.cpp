@@ -1,4 +1,4 @@
-#include "desktop/PointerInput.h"
+#include "desktop/SdlInput.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ SDL_Event key(Uint32 type, SDL_Scancode code) {
 class PointerInputTest : public ::testing::Test {
 protected:
     PointerInputTest() { input.setWindowSize(kW, kH); }
-    PointerInput input;
+    SdlInput input;
 };
 
 // The pawn steers by the drag's direction in y-up pixels: a drag up the window must read as
@@ -132,8 +132,8 @@ TEST_F(PointerInputTest, SteeringKeysDragFromTheCentre) {
         EXPECT_FLOAT_EQ(p.position.y, centre.y);
         p = input.sample();
         EXPECT_TRUE(p.held);
-        EXPECT_FLOAT_EQ(p.position.x, centre.x + c.dx * PointerInput::kKeyReach) << c.a;
-        EXPECT_FLOAT_EQ(p.position.y, centre.y + c.dy * PointerInput::kKeyReach) << c.a;
+        EXPECT_FLOAT_EQ(p.position.x, centre.x + c.dx * SdlInput::kKeyReach) << c.a;
+        EXPECT_FLOAT_EQ(p.position.y, centre.y + c.dy * SdlInput::kKeyReach) << c.a;
         input.handleEvent(key(SDL_KEYUP, c.a));
         if (c.b != SDL_SCANCODE_UNKNOWN) {
             EXPECT_FALSE(input.sample().released) << "one key is still down";

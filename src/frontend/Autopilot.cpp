@@ -1,4 +1,4 @@
-#include "Autopilot.h"
+#include "frontend/Autopilot.h"
 
 #include <cmath>
 

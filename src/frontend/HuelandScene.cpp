@@ -1,6 +1,6 @@
-#include "HuelandScene.h"
+#include "frontend/HuelandScene.h"
 
-#include "PlayerSwatch.h"
+#include "frontend/PlayerSwatch.h"
 
 #include <string>
 

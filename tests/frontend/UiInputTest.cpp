@@ -1,7 +1,7 @@
 // The widgets as the player's mouse, finger and keyboard reach them, on the game's own scene
 // with synthetic SDL events (no window needed): which presses click, which are kept from the
 // pawn's steering, and what typing leaves in the name field and in the store.
-#include "desktop/UiInput.h"
+#include "frontend/UiInput.h"
 
 #include <gtest/gtest.h>
 

@@ -17,9 +17,9 @@
 //           before free ones, and lifts the pointer for sharp turns.
 #include <cstdint>
 
-#include "AutopilotSkill.h"
-#include "HuelandScene.h"
-#include "engine/HeadlessBackend.h"
+#include "frontend/AutopilotSkill.h"
+#include "frontend/HuelandScene.h"
+#include "frontend/HeadlessBackend.h"
 
 namespace hl {
 
