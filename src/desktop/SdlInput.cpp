@@ -2,108 +2,111 @@
 
 namespace hl {
 
-void SdlInput::setWindowSize(int width, int height) {
-    width_ = width > 0 ? width : 1;
-    height_ = height > 0 ? height : 1;
-    if (source_ == Source::Keys) updateKeyPosition();
+void SdlTextEditor::beginEditing(const UiBox& box, const ViewInfo& view, const UIInputField&) {
+    focusTicks_ = SDL_GetTicks();
+    // The input method's window goes just below the field, in window coordinates (y down).
+    const float sx = view.pixelRatio() > 0 ? view.pixelRatio() : 1.0f;
+    SDL_Rect area{static_cast<int>(box.x / sx), static_cast<int>(view.windowHeight - (box.y + box.h) / sx),
+                  static_cast<int>(box.w / sx), static_cast<int>(box.h / sx)};
+    SDL_SetTextInputRect(&area);
+    SDL_StartTextInput();
 }
 
-Vec2 SdlInput::toGame(float x, float y) const { return {x, static_cast<float>(height_) - y}; }
+void SdlTextEditor::endEditing() { SDL_StopTextInput(); }
 
-void SdlInput::press(Source source, Vec2 at) {
-    source_ = source;
-    position_ = at;
-    pressedEdge_ = true;
+namespace {
+
+bool steeringKey(SDL_Scancode code, PointerState::Key& key) {
+    switch (code) {
+    case SDL_SCANCODE_RIGHT: case SDL_SCANCODE_D: key = PointerState::Key::Right; return true;
+    case SDL_SCANCODE_LEFT: case SDL_SCANCODE_A: key = PointerState::Key::Left; return true;
+    case SDL_SCANCODE_UP: case SDL_SCANCODE_W: key = PointerState::Key::Up; return true;
+    case SDL_SCANCODE_DOWN: case SDL_SCANCODE_S: key = PointerState::Key::Down; return true;
+    default: return false;
+    }
 }
 
-void SdlInput::release() {
-    source_ = Source::None;
-    releasedEdge_ = true;
-}
-
-void SdlInput::releaseAll() {
-    keyRight_ = keyLeft_ = keyUp_ = keyDown_ = false;
-    if (source_ != Source::None) release();
-}
-
-void SdlInput::updateKeyPosition() {
-    const float dx = (keyRight_ ? 1.0f : 0.0f) - (keyLeft_ ? 1.0f : 0.0f);
-    const float dy = (keyUp_ ? 1.0f : 0.0f) - (keyDown_ ? 1.0f : 0.0f);
-    const Vec2 centre{static_cast<float>(width_) * 0.5f, static_cast<float>(height_) * 0.5f};
-    // The press frame must sit on the centre itself: the pawn anchors its drag where the
-    // pointer went down, so the offset has to come after the press.
-    position_ = pressedEdge_ ? centre : centre + Vec2{dx, dy} * kKeyReach;
-}
+}  // namespace
 
 bool SdlInput::handleEvent(const SDL_Event& e) {
+    using Source = PointerState::Source;
+    UiInput& ui = router_.ui();
+    const ViewInfo& view = router_.view();
     switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
-        // SDL reports touches a second time as mouse events; the finger path handles those.
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return false;
-        if (source_ == Source::None) press(Source::Mouse, toGame(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
-        return true;
-    case SDL_MOUSEBUTTONUP:
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return false;
-        if (source_ == Source::Mouse) {
-            position_ = toGame(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-            release();
-        }
-        return true;
+    case SDL_MOUSEBUTTONUP: {
+        // The finger events carry the touch; its mouse copy must not act a second time.
+        if (e.button.which == SDL_TOUCH_MOUSEID) return true;
+        if (e.button.button != SDL_BUTTON_LEFT) return false;
+        const float x = static_cast<float>(e.button.x), y = static_cast<float>(e.button.y);
+        return e.type == SDL_MOUSEBUTTONDOWN ? router_.pointerDown(Source::Mouse, 0, x, y)
+                                             : router_.pointerUp(Source::Mouse, 0, x, y);
+    }
     case SDL_MOUSEMOTION:
-        if (e.motion.which == SDL_TOUCH_MOUSEID) return false;
-        if (source_ == Source::Mouse) position_ = toGame(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-        return source_ == Source::Mouse;
+        if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
+        return router_.pointerMove(Source::Mouse, 0, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
         // Finger coordinates are shares of the window, 0 to 1, y downward.
-        const Vec2 at = toGame(e.tfinger.x * static_cast<float>(width_), e.tfinger.y * static_cast<float>(height_));
-        if (e.type == SDL_FINGERDOWN) {
-            if (source_ != Source::None) return false;
-            finger_ = e.tfinger.fingerId;
-            press(Source::Touch, at);
-            return true;
-        }
-        if (source_ != Source::Touch || e.tfinger.fingerId != finger_) return false;
-        position_ = at;
-        if (e.type == SDL_FINGERUP) release();
-        return true;
+        const float x = e.tfinger.x * static_cast<float>(view.windowWidth);
+        const float y = e.tfinger.y * static_cast<float>(view.windowHeight);
+        const long id = static_cast<long>(e.tfinger.fingerId);
+        if (e.type == SDL_FINGERDOWN) return router_.pointerDown(Source::Touch, id, x, y);
+        if (e.type == SDL_FINGERMOTION) return router_.pointerMove(Source::Touch, id, x, y);
+        return router_.pointerUp(Source::Touch, id, x, y);
     }
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_LEAVE) router_.pointerLeave();
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) router_.releaseAll();
+        return false;
+    case SDL_TEXTINPUT:
+        if (!ui.isEditing()) return false;
+        ui.typeText(e.text.text);
+        return true;
+    case SDL_TEXTEDITING:
+        if (!ui.isEditing()) return false;
+        ui.compose(e.edit.text);
+        return true;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
+        if (e.key.keysym.sym == SDLK_F11) return false;
         const bool down = e.type == SDL_KEYDOWN;
-        switch (e.key.keysym.scancode) {
-        case SDL_SCANCODE_RIGHT: case SDL_SCANCODE_D: keyRight_ = down; break;
-        case SDL_SCANCODE_LEFT: case SDL_SCANCODE_A: keyLeft_ = down; break;
-        case SDL_SCANCODE_UP: case SDL_SCANCODE_W: keyUp_ = down; break;
-        case SDL_SCANCODE_DOWN: case SDL_SCANCODE_S: keyDown_ = down; break;
-        default: return false;
+        PointerState::Key key;
+        const bool steering = steeringKey(e.key.keysym.scancode, key);
+        if (ui.isEditing()) {
+            // Typing a name must not steer the pawn behind the menu; a steering key held from
+            // before still lets go.
+            if (steering && !down) router_.steeringKey(key, false);
+            if (down) editKey(e.key);
+            return true;
         }
-        const bool any = keyRight_ || keyLeft_ || keyUp_ || keyDown_;
-        if (source_ == Source::None && any) {
-            press(Source::Keys, {});
-            updateKeyPosition();
-        } else if (source_ == Source::Keys) {
-            if (any) updateKeyPosition();
-            else release();
-        }
-        return true;
+        if (steering && !(down && e.key.repeat)) router_.steeringKey(key, down);
+        return false;
     }
     default:
         return false;
     }
 }
 
-Pointer SdlInput::sample() {
-    Pointer p;
-    p.pressed = pressedEdge_;
-    p.released = releasedEdge_;
-    p.held = source_ != Source::None || pressedEdge_;
-    p.position = position_;
-    pressedEdge_ = releasedEdge_ = false;
-    // Keys held through the press frame now pull the pointer off the centre.
-    if (source_ == Source::Keys) updateKeyPosition();
-    return p;
+bool SdlInput::editKey(const SDL_KeyboardEvent& key) {
+    UiInput& ui = router_.ui();
+    const SDL_Keycode sym = key.keysym.sym;
+    const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
+    if (sym == SDLK_BACKSPACE) {
+        ui.editKey(UiInput::EditKey::Backspace);
+    } else if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) {
+        ui.editKey(UiInput::EditKey::Enter);
+    } else if (sym == SDLK_ESCAPE) {
+        ui.editKey(UiInput::EditKey::Escape);
+    } else if ((ctrl && sym == SDLK_v) || ((key.keysym.mod & KMOD_SHIFT) && sym == SDLK_INSERT)) {
+        if (ui.composing() || !SDL_HasClipboardText()) return true;
+        char* clip = SDL_GetClipboardText();
+        if (!clip) return true;
+        ui.paste(clip);
+        SDL_free(clip);
+    }
+    return true;
 }
 
 }  // namespace hl

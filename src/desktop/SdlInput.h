@@ -1,55 +1,44 @@
 #pragma once
-// Turns the window's mouse, touch and steering-key events into the game's one primary pointer:
-// window pixels (SDL's logical points, as its mouse events give them), x to the right and y
-// upward from the bottom-left corner.
+// The window's SDL events in the front end's terms: the left mouse button, fingers (shares
+// of the window, scaled to points), the steering keys (arrows / WASD), typing, the input
+// method's composition, Backspace, Enter, Escape and pasting, all handed to the shared
+// InputRouter and UiInput, which decide what is the UI's and what steers. SDL reports a touch
+// a second time as a copied mouse; the finger acts and its copy is dropped.
 //
-// Sources: the left mouse button, the first finger on a touch screen, and the arrow keys /
-// WASD, which drive the same path as a drag: a virtual press at the window's centre, then a
-// position offset from it in the keys' direction, and a release when no steering key is held.
-// The first source to go down owns the pointer until it goes up; the others are ignored
-// meanwhile, so a finger and the mouse never fight over the drag.
-//
-// Feed it the events the UI did not consume, then call sample() once per frame. Needs no
-// display and allocates nothing.
+// SdlTextEditor is the window's side of editing the name field: it wakes the input method for
+// it, just below the field, and puts it to sleep again. Needs no display.
+#include <cstdint>
+
 #include <SDL.h>
 
-#include "platform/Pointer.h"
+#include "frontend/InputRouter.h"
+#include "frontend/UiInput.h"
 
 namespace hl {
 
-class SdlInput {
+class SdlTextEditor : public TextEditorHost {
 public:
-    // Window size in points; the touch conversion and the keys' centre use it.
-    void setWindowSize(int width, int height);
-    // Returns true when the event was a pointer or steering event (and was used).
-    bool handleEvent(const SDL_Event& event);
-    // True while an arrow key or WASD is down (steering), so text editing can ignore them.
-    bool steeringWithKeys() const { return source_ == Source::Keys; }
-    // The pointer for the coming frame: press and release edges since the last sample (both
-    // when a press and its release fell into one frame), held state and the last position.
-    Pointer sample();
-    // Lets go of everything at once (focus lost, window hidden): the next sample releases.
-    void releaseAll();
-
-    // How far the keys move the virtual pointer from the centre, in points.
-    static constexpr float kKeyReach = 100.0f;
+    void beginEditing(const UiBox& box, const ViewInfo& view, const UIInputField& field) override;
+    void endEditing() override;
+    // When editing began, in SDL ticks; the caret blinks from there.
+    std::uint32_t focusTicks() const { return focusTicks_; }
 
 private:
-    enum class Source { None, Mouse, Touch, Keys };
-    void press(Source source, Vec2 at);
-    void release();
-    void updateKeyPosition();
-    Vec2 toGame(float x, float y) const;  // SDL point (y down) to game pixels (y up)
+    std::uint32_t focusTicks_ = 0;
+};
 
-    int width_ = 540;
-    int height_ = 960;
-    Source source_ = Source::None;
-    SDL_FingerID finger_ = 0;
-    bool pressedEdge_ = false;
-    bool releasedEdge_ = false;
-    Vec2 position_;
-    // Steering keys held: right, left, up, down.
-    bool keyRight_ = false, keyLeft_ = false, keyUp_ = false, keyDown_ = false;
+class SdlInput {
+public:
+    explicit SdlInput(InputRouter& router) : router_(router) {}
+
+    // True when the UI took the event: a press on a widget or panel and its moves and release,
+    // typing and keys while the name field has the keyboard, and a touch's mouse copy (dropped).
+    // Presses that steer, the steering keys and everything else give false.
+    bool handleEvent(const SDL_Event& event);
+
+private:
+    bool editKey(const SDL_KeyboardEvent& key);
+    InputRouter& router_;
 };
 
 }  // namespace hl

@@ -3,9 +3,9 @@
 namespace hl {
 
 void PointerState::setViewSize(float width, float height) {
-    width_ = width;
-    height_ = height;
-    if (source_ == Source::Keys) updateKeyPosition();
+    width_ = width > 0.0f ? width : 1.0f;
+    height_ = height > 0.0f ? height : 1.0f;
+    if (source_ == Source::Keys && !pressedEdge_) updateKeyPosition();
 }
 
 void PointerState::press(Source source, long id, Vec2 at) {
@@ -21,18 +21,18 @@ void PointerState::release() {
     releasedEdge_ = true;
 }
 
-void PointerState::down(Source source, long id, float x, float y) {
+void PointerState::down(Source source, long id, Vec2 at) {
     if (source_ != Source::None) return;
-    press(source, id, toGame(x, y));
+    press(source, id, at);
 }
 
-void PointerState::move(Source source, long id, float x, float y) {
-    if (owns(source, id)) position_ = toGame(x, y);
+void PointerState::move(Source source, long id, Vec2 at) {
+    if (owns(source, id)) position_ = at;
 }
 
-void PointerState::up(Source source, long id, float x, float y) {
+void PointerState::up(Source source, long id, Vec2 at) {
     if (!owns(source, id)) return;
-    position_ = toGame(x, y);
+    position_ = at;
     release();
 }
 
@@ -40,14 +40,14 @@ void PointerState::key(Key key, bool down) {
     keys_[static_cast<int>(key)] = down;
     const bool any = keys_[0] || keys_[1] || keys_[2] || keys_[3];
     if (any && source_ == Source::None) {
-        press(Source::Keys, 0, {width_ * 0.5f, height_ * 0.5f});
-        // The press lands at the centre; the offset follows in the next frame, so the
+        // The press lands at the centre; the offset follows from the next frame, so the
         // joystick's anchor is the centre.
+        press(Source::Keys, 0, centre());
         return;
     }
     if (source_ != Source::Keys) return;
     if (!any) {
-        position_ = {width_ * 0.5f, height_ * 0.5f};
+        position_ = centre();
         release();
         return;
     }
@@ -57,19 +57,17 @@ void PointerState::key(Key key, bool down) {
 void PointerState::updateKeyPosition() {
     const float dx = (keys_[0] ? 1.0f : 0.0f) - (keys_[1] ? 1.0f : 0.0f);
     const float dy = (keys_[2] ? 1.0f : 0.0f) - (keys_[3] ? 1.0f : 0.0f);
-    position_ = {width_ * 0.5f + dx * kKeyReach, height_ * 0.5f + dy * kKeyReach};
+    position_ = centre() + Vec2{dx, dy} * kKeyReach;
 }
 
 Pointer PointerState::sample() {
     Pointer p;
     p.pressed = pressedEdge_;
     p.released = releasedEdge_;
-    p.held = source_ != Source::None || (pressedEdge_ && !releasedEdge_);
-    // The press frame reports where the finger went down, even when it has moved since within
-    // the frame: the pawn's joystick anchors there, and the move steers from the next frame.
-    p.position = p.pressed && !p.released ? pressAt_ : position_;
+    p.held = source_ != Source::None || pressedEdge_;
+    p.position = p.pressed ? pressAt_ : position_;
     pressedEdge_ = releasedEdge_ = false;
-    // A key press anchors at the centre for one frame, then leans the way the keys point.
+    // Keys held through the press frame now lean the way they point.
     if (source_ == Source::Keys) updateKeyPosition();
     return p;
 }

@@ -1,42 +1,50 @@
 #pragma once
-// Turns the page's mouse, touch and steering-key events into the game's one primary pointer:
-// CSS pixels of the canvas, x to the right and y upward from the bottom-left corner.
+// The game's one primary pointer, fed by whatever a host has: a mouse button, fingers, the
+// steering keys or a script. Positions are game pixels, x to the right and y upward from the
+// bottom-left corner; a host's event translation flips its own coordinates before calling.
 //
-// Sources: the main mouse button, the first finger on the canvas, and the arrow keys / WASD,
-// which drive the same path as a drag: a virtual press at the canvas centre, then a position
-// offset from it in the keys' direction, released when no steering key is held. The first
-// source to go down owns the pointer until it goes up; the others are ignored meanwhile.
-// Feed it the events the UI did not take, then call sample() once per frame. Allocates nothing.
+// Sources: the first to go down owns the pointer until it goes up; the others are ignored
+// meanwhile, so a finger and the mouse never fight over the drag. The arrow keys / WASD drive
+// the same path as a drag: a virtual press at the view's centre, then a position offset from
+// it in the keys' direction, released when no steering key is held.
+//
+// sample(), once per frame, gives the frame's Pointer as platform/Pointer.h promises it:
+// a press and its release that fall into one frame are both seen, and `held` is true in that
+// frame; the press frame reports where the press went down, even when it moved since within
+// the frame, because the pawn's joystick anchors there. Allocates nothing.
 #include "platform/Pointer.h"
 
 namespace hl {
 
 class PointerState {
 public:
-    enum class Source { None, Mouse, Touch, Keys };
+    enum class Source { None, Mouse, Touch, Keys, Script };
     enum class Key { Right, Left, Up, Down };
 
-    // Canvas size in CSS pixels; the y flip and the keys' centre use it.
+    // View size in game pixels; the keys' centre uses it.
     void setViewSize(float width, float height);
-    // Positions are CSS pixels from the canvas's top-left corner. `id` tells fingers apart.
-    void down(Source source, long id, float x, float y);
-    void move(Source source, long id, float x, float y);
-    void up(Source source, long id, float x, float y);
+    // `id` tells fingers apart; other sources pass 0.
+    void down(Source source, long id, Vec2 at);
+    void move(Source source, long id, Vec2 at);
+    void up(Source source, long id, Vec2 at);
     void key(Key key, bool down);
-    // The pointer for the coming frame: press and release edges since the last sample (both
-    // when a press and its release fell into one frame), held state and the last position.
+    // The pointer for the coming frame; clears the edges.
     Pointer sample();
-    // Lets go of everything (page hidden, focus lost): the next sample releases.
+    // Lets go of everything at once (focus lost, page hidden): the next sample releases.
     void releaseAll();
-    bool owns(Source source, long id) const { return source_ == source && id_ == id; }
 
-    static constexpr float kKeyReach = 100.0f;  // CSS pixels from the centre
+    bool owns(Source source, long id) const { return source_ == source && id_ == id; }
+    bool held() const { return source_ != Source::None; }
+    bool steeringWithKeys() const { return source_ == Source::Keys; }
+    Vec2 position() const { return position_; }
+
+    static constexpr float kKeyReach = 100.0f;  // game pixels from the centre
 
 private:
     void press(Source source, long id, Vec2 at);
     void release();
     void updateKeyPosition();
-    Vec2 toGame(float x, float y) const { return {x, height_ - y}; }
+    Vec2 centre() const { return {width_ * 0.5f, height_ * 0.5f}; }
 
     float width_ = 540.0f, height_ = 960.0f;
     Source source_ = Source::None;

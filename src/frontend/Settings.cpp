@@ -1,7 +1,5 @@
 #include "frontend/Settings.h"
 
-#include <SDL.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,10 +7,6 @@
 #include <sstream>
 
 namespace hl {
-
-namespace {
-constexpr std::uintmax_t kMaxBytes = 64 * 1024;  // a settings file is a few hundred bytes
-}
 
 bool Settings::load(const std::string& path, Log& log) {
     std::error_code ec;
@@ -32,9 +26,21 @@ bool Settings::load(const std::string& path, Log& log) {
         log.line("settings: cannot read " + path);
         return false;
     }
-    const auto doc = nlohmann::json::parse(text.str(), nullptr, false);
+    return parse(text.str(), path, log);
+}
+
+bool Settings::parse(std::string_view text, const std::string& name, Log& log) {
+    if (text.size() > kMaxBytes) {
+        log.line("settings: " + name + " is larger than 64 KiB; ignored");
+        return false;
+    }
+    if (text.find('\0') != std::string_view::npos) {
+        log.line("settings: " + name + " holds a NUL byte; ignored");
+        return false;
+    }
+    const auto doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
-        log.line("settings: " + path + " is not a JSON object; ignored");
+        log.line("settings: " + name + " is not a JSON object; ignored");
         return false;
     }
     const std::pair<const char*, std::string*> fields[] = {
@@ -46,7 +52,7 @@ bool Settings::load(const std::string& path, Log& log) {
         const auto it = doc.find(key);
         if (it == doc.end()) continue;
         if (!it->is_string()) {
-            log.line(std::string("settings: \"") + key + "\" in " + path + " is not text; ignored");
+            log.line(std::string("settings: \"") + key + "\" in " + name + " is not text; ignored");
             continue;
         }
         *field = it->get<std::string>();
@@ -62,23 +68,12 @@ bool Settings::load(const std::string& path, Log& log) {
         if (!it->is_number() || !(it->get<double>() >= n.lo && it->get<double>() <= n.hi)) {
             char range[64];
             std::snprintf(range, sizeof range, "a number from %g to %g", n.lo, n.hi);
-            log.line(std::string("settings: \"") + n.key + "\" in " + path + " is not " + range + "; ignored");
+            log.line(std::string("settings: \"") + n.key + "\" in " + name + " is not " + range + "; ignored");
             continue;
         }
         *n.field = it->get<double>();
     }
     return true;
-}
-
-std::string Settings::defaultPath() {
-    char* base = SDL_GetBasePath();
-    if (!base) return "settings.json";
-    const std::filesystem::path dir(base);
-    SDL_free(base);
-    const auto beside = dir / "settings.json";
-    std::error_code ec;
-    if (std::filesystem::exists(beside, ec)) return beside.string();
-    return (dir / ".." / "share" / "hueland" / "settings.json").lexically_normal().string();
 }
 
 }  // namespace hl

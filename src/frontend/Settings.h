@@ -1,8 +1,10 @@
 #pragma once
-// The settings shipped with the build: account identifiers of the outside services and the
-// two addresses the game opens or fetches. They are never written to the log; a diagnostic
-// names the setting, not its value.
+// The settings shipped with the build: account identifiers of the outside services, the two
+// addresses the game opens or fetches and the house ads' tuning. They are never written to the
+// log; a diagnostic names the setting, not its value. One parser for every host (the desktop
+// reads a file, the page hands over the text it fetched) and for the fuzzer.
 #include <string>
+#include <string_view>
 
 #include "platform/Log.h"
 
@@ -19,15 +21,16 @@ struct Settings {
     double houseAdLoadSeconds = 2.0;
     double houseAdFillRate = 1.0;
 
-    // Reads a JSON object of those keys (all optional). A file that is missing, too big, not
-    // JSON or holds a key of the wrong type or out of range gives one log line; the keys that
-    // could be read are kept and the rest keep their defaults. Returns false when the file could
-    // not be used at all.
-    bool load(const std::string& path, Log& log);
+    static constexpr std::size_t kMaxBytes = 64 * 1024;  // a settings file is a few hundred bytes
 
-    // Where the build's settings file lives: "settings.json" beside the executable (a build
-    // tree), else "<prefix>/share/hueland/settings.json" relative to it (an install).
-    static std::string defaultPath();
+    // Reads a JSON object of those keys (all optional) from `text`; `name` says where it came
+    // from in the log lines. Text that is too big, holds a NUL byte (the JSON reader would stop
+    // there and take what came before for the whole), is not a JSON object or holds a key of
+    // the wrong type or out of range gives one log line; the keys that could be read are kept
+    // and the rest keep their defaults. Returns false when the text could not be used at all.
+    bool parse(std::string_view text, const std::string& name, Log& log);
+    // The same from a file; a missing or unreadable file is one log line and false.
+    bool load(const std::string& path, Log& log);
 };
 
 }  // namespace hl

@@ -1,6 +1,15 @@
+// The window's pointer as SDL events reach it through SdlInput and the shared routing, on a
+// scene with no widgets, so every press steers.
 #include "desktop/SdlInput.h"
 
 #include <gtest/gtest.h>
+
+#include "engine/MemoryKeyValueStore.h"
+#include "frontend/InputRouter.h"
+#include "frontend/PointerState.h"
+#include "frontend/UiInput.h"
+#include "frontend/UiLayout.h"
+#include "support/CaptureLog.h"
 
 namespace hl {
 namespace {
@@ -42,17 +51,32 @@ SDL_Event key(Uint32 type, SDL_Scancode code) {
     return e;
 }
 
-class PointerInputTest : public ::testing::Test {
+class SdlInputTest : public ::testing::Test {
 protected:
-    PointerInputTest() { input.setWindowSize(kW, kH); }
+    SdlInputTest() : scene({&log, &store, 1}), ui(scene, layout), router(ui, pointer), input(router) {
+        ViewInfo view;
+        view.windowWidth = view.drawableWidth = kW;
+        view.windowHeight = view.drawableHeight = kH;
+        router.setView(view);
+    }
+    Pointer sample() { return pointer.sample(); }
+    void releaseAll() { router.releaseAll(); }
+
+    CaptureLog log;
+    MemoryKeyValueStore store;
+    Scene scene;
+    UiLayout layout;
+    UiInput ui;
+    PointerState pointer;
+    InputRouter router;
     SdlInput input;
 };
 
 // The pawn steers by the drag's direction in y-up pixels: a drag up the window must read as
 // +y, whatever the source.
-TEST_F(PointerInputTest, MouseDragIsInWindowPixelsWithYUpward) {
+TEST_F(SdlInputTest, MouseDragIsInWindowPixelsWithYUpward) {
     input.handleEvent(mouseButton(SDL_MOUSEBUTTONDOWN, 100, 900));
-    Pointer p = input.sample();
+    Pointer p = sample();
     EXPECT_TRUE(p.pressed);
     EXPECT_TRUE(p.held);
     EXPECT_FALSE(p.released);
@@ -60,57 +84,57 @@ TEST_F(PointerInputTest, MouseDragIsInWindowPixelsWithYUpward) {
     EXPECT_FLOAT_EQ(p.position.y, 60.0f);
 
     input.handleEvent(mouseMotion(130, 700));  // right and up the screen
-    p = input.sample();
+    p = sample();
     EXPECT_FALSE(p.pressed);
     EXPECT_TRUE(p.held);
     EXPECT_FLOAT_EQ(p.position.x, 130.0f);
     EXPECT_FLOAT_EQ(p.position.y, 260.0f);
 
     input.handleEvent(mouseButton(SDL_MOUSEBUTTONUP, 130, 700));
-    p = input.sample();
+    p = sample();
     EXPECT_TRUE(p.released);
     EXPECT_FALSE(p.held);
-    p = input.sample();
+    p = sample();
     EXPECT_FALSE(p.pressed || p.held || p.released);
 }
 
-TEST_F(PointerInputTest, ATapWithinOneFrameStillPressesAndReleases) {
+TEST_F(SdlInputTest, ATapWithinOneFrameStillPressesAndReleases) {
     input.handleEvent(mouseButton(SDL_MOUSEBUTTONDOWN, 10, 10));
     input.handleEvent(mouseButton(SDL_MOUSEBUTTONUP, 10, 10));
-    const Pointer p = input.sample();
+    const Pointer p = sample();
     EXPECT_TRUE(p.pressed);
     EXPECT_TRUE(p.held);
     EXPECT_TRUE(p.released);
 }
 
-TEST_F(PointerInputTest, TouchUsesShareOfTheWindowAndIgnoresItsMouseEcho) {
-    EXPECT_TRUE(input.handleEvent(finger(SDL_FINGERDOWN, 0.5f, 0.25f)));
+TEST_F(SdlInputTest, TouchUsesShareOfTheWindowAndIgnoresItsMouseEcho) {
+    EXPECT_FALSE(input.handleEvent(finger(SDL_FINGERDOWN, 0.5f, 0.25f))) << "it steers";
     // SDL repeats touches as mouse events; taking them too would press twice.
-    EXPECT_FALSE(input.handleEvent(mouseButton(SDL_MOUSEBUTTONDOWN, 270, 240, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID)));
-    Pointer p = input.sample();
+    input.handleEvent(mouseButton(SDL_MOUSEBUTTONDOWN, 100, 100, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID));
+    Pointer p = sample();
     EXPECT_TRUE(p.pressed);
     EXPECT_FLOAT_EQ(p.position.x, 270.0f);
     EXPECT_FLOAT_EQ(p.position.y, 720.0f);
     // A second finger does not take over the drag.
     input.handleEvent(finger(SDL_FINGERMOTION, 0.9f, 0.9f, 2));
     input.handleEvent(finger(SDL_FINGERMOTION, 0.6f, 0.25f));
-    p = input.sample();
+    p = sample();
     EXPECT_FLOAT_EQ(p.position.x, 324.0f);
     EXPECT_FLOAT_EQ(p.position.y, 720.0f);
     input.handleEvent(finger(SDL_FINGERUP, 0.6f, 0.25f, 2));
-    EXPECT_FALSE(input.sample().released);
+    EXPECT_FALSE(sample().released);
     input.handleEvent(finger(SDL_FINGERUP, 0.6f, 0.25f));
-    EXPECT_TRUE(input.sample().released);
+    EXPECT_TRUE(sample().released);
 }
 
-TEST_F(PointerInputTest, OnlyTheLeftButtonSteers) {
+TEST_F(SdlInputTest, OnlyTheLeftButtonSteers) {
     EXPECT_FALSE(input.handleEvent(mouseButton(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_RIGHT)));
-    EXPECT_FALSE(input.sample().held);
+    EXPECT_FALSE(sample().held);
 }
 
 // Keys drive the same path as a drag: press at the centre (where the pawn anchors), then an
 // offset in the keys' direction, release when the last key goes up.
-TEST_F(PointerInputTest, SteeringKeysDragFromTheCentre) {
+TEST_F(SdlInputTest, SteeringKeysDragFromTheCentre) {
     const Vec2 centre{kW / 2.0f, kH / 2.0f};
     struct Case {
         SDL_Scancode a, b;
@@ -126,36 +150,36 @@ TEST_F(PointerInputTest, SteeringKeysDragFromTheCentre) {
     for (const Case& c : cases) {
         input.handleEvent(key(SDL_KEYDOWN, c.a));
         if (c.b != SDL_SCANCODE_UNKNOWN) input.handleEvent(key(SDL_KEYDOWN, c.b));
-        Pointer p = input.sample();
+        Pointer p = sample();
         EXPECT_TRUE(p.pressed);
         EXPECT_FLOAT_EQ(p.position.x, centre.x);
         EXPECT_FLOAT_EQ(p.position.y, centre.y);
-        p = input.sample();
+        p = sample();
         EXPECT_TRUE(p.held);
-        EXPECT_FLOAT_EQ(p.position.x, centre.x + c.dx * SdlInput::kKeyReach) << c.a;
-        EXPECT_FLOAT_EQ(p.position.y, centre.y + c.dy * SdlInput::kKeyReach) << c.a;
+        EXPECT_FLOAT_EQ(p.position.x, centre.x + c.dx * PointerState::kKeyReach) << c.a;
+        EXPECT_FLOAT_EQ(p.position.y, centre.y + c.dy * PointerState::kKeyReach) << c.a;
         input.handleEvent(key(SDL_KEYUP, c.a));
         if (c.b != SDL_SCANCODE_UNKNOWN) {
-            EXPECT_FALSE(input.sample().released) << "one key is still down";
+            EXPECT_FALSE(sample().released) << "one key is still down";
             input.handleEvent(key(SDL_KEYUP, c.b));
         }
-        p = input.sample();
+        p = sample();
         EXPECT_TRUE(p.released) << c.a;
         EXPECT_FALSE(p.held);
     }
 }
 
-TEST_F(PointerInputTest, MouseAndKeysDoNotFightOverTheDrag) {
+TEST_F(SdlInputTest, MouseAndKeysDoNotFightOverTheDrag) {
     input.handleEvent(mouseButton(SDL_MOUSEBUTTONDOWN, 50, 50));
     input.handleEvent(key(SDL_KEYDOWN, SDL_SCANCODE_UP));
-    input.sample();
+    sample();
     input.handleEvent(mouseMotion(60, 40));
-    Pointer p = input.sample();
+    Pointer p = sample();
     EXPECT_FLOAT_EQ(p.position.x, 60.0f);
     input.handleEvent(key(SDL_KEYUP, SDL_SCANCODE_UP));
-    EXPECT_FALSE(input.sample().released) << "the key never owned the pointer";
-    input.releaseAll();
-    p = input.sample();
+    EXPECT_FALSE(sample().released) << "the key never owned the pointer";
+    releaseAll();
+    p = sample();
     EXPECT_TRUE(p.released);
     EXPECT_FALSE(p.held);
 }

@@ -1,7 +1,7 @@
 // The screens as laid out in a real window: at every size, each visible widget lies inside
 // the window, the controls of a screen never overlap, and the main menu leaves the middle of
 // the view to the spinning pawn.
-#include "render/UiLayout.h"
+#include "frontend/UiLayout.h"
 
 #include <gtest/gtest.h>
 

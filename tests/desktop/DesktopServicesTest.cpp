@@ -3,6 +3,8 @@
 // meant for what lies under them, and the settings that tune them.
 #include "frontend/FrontendServices.h"
 
+#include "desktop/DesktopApp.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -21,7 +23,7 @@
 #include "engine/MemoryKeyValueStore.h"
 #include "platform/GameObject.h"
 #include "platform/UIButton.h"
-#include "render/UiLayout.h"
+#include "frontend/UiLayout.h"
 #include "screens/UIController.h"
 #include "services/AdvertisementManager.h"
 #include "support/CaptureLog.h"
@@ -50,7 +52,7 @@ struct DesktopLaunch {
         settings.pushAppId = "0a1b2c3d-0000-4000-8000-00000000abcd";
         settings.secondarySdkKey = std::string(86, 'k');
         settings.houseAdLoadSeconds = loadSeconds;
-        clients = std::make_unique<FrontendServices>(settings, log, folder.path.string());
+        clients = std::make_unique<FrontendServices>(settings, log, 9, folder.path.string(), desktopClients(settings, log));
         SceneServices services{&log, &store, 9};
         clients->fill(services);
         scene = std::make_unique<Scene>(services);
@@ -63,7 +65,7 @@ struct DesktopLaunch {
     }
     void run(double seconds) {
         for (double t = 0; t < seconds - 1e-9; t += backend->frameTime()) {
-            clients->poll();
+            clients->poll(0.0);
             backend->step();
         }
     }

@@ -1,4 +1,4 @@
-#include "render/UiLayout.h"
+#include "frontend/UiLayout.h"
 
 #include "platform/TextMesh.h"
 #include "platform/UIButton.h"
