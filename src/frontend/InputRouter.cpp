@@ -52,12 +52,16 @@ bool InputRouter::pointerMove(Source source, long id, float x, float y) {
     return false;
 }
 
+void InputRouter::endUiPress(Source source) {
+    if (source == Source::Mouse)
+        mouseOnUi_ = false;
+    else
+        touchOnUi_ = false;
+}
+
 bool InputRouter::pointerUp(Source source, long id, float x, float y) {
     if (uiOwns(source, id)) {
-        if (source == Source::Mouse)
-            mouseOnUi_ = false;
-        else
-            touchOnUi_ = false;
+        endUiPress(source);
         float fx = 0, fy = 0;
         toFramebuffer(x, y, fx, fy);
         ui_.release(fx, fy, view_);
@@ -70,10 +74,7 @@ bool InputRouter::pointerUp(Source source, long id, float x, float y) {
 
 bool InputRouter::pointerCancel(Source source, long id, float x, float y) {
     if (uiOwns(source, id)) {
-        if (source == Source::Mouse)
-            mouseOnUi_ = false;
-        else
-            touchOnUi_ = false;
+        endUiPress(source);
         ui_.cancel();
         ui_.leave();
         return true;

@@ -43,6 +43,7 @@ private:
     void toFramebuffer(float x, float y, float& fx, float& fy) const;
     Vec2 toGame(float x, float y) const { return {x, static_cast<float>(view_.windowHeight) - y}; }
     bool uiOwns(Source source, long id) const;
+    void endUiPress(Source source);
 
     UiInput& ui_;
     PointerState& pointer_;

@@ -4,17 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/MemoryKeyValueStore.h"
-#include "frontend/InputRouter.h"
-#include "frontend/PointerState.h"
-#include "frontend/UiInput.h"
-#include "frontend/UiLayout.h"
-#include "support/CaptureLog.h"
+#include "support/BareRouting.h"
 
 namespace hl {
 namespace {
 
-constexpr int kW = 540, kH = 960;
+constexpr int kW = BareRouting::kWidth, kH = BareRouting::kHeight;
 
 SDL_Event mouseButton(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
     SDL_Event e{};
@@ -53,23 +48,11 @@ SDL_Event key(Uint32 type, SDL_Scancode code) {
 
 class SdlInputTest : public ::testing::Test {
 protected:
-    SdlInputTest() : scene({&log, &store, 1}), ui(scene, layout), router(ui, pointer), input(router) {
-        ViewInfo view;
-        view.windowWidth = view.drawableWidth = kW;
-        view.windowHeight = view.drawableHeight = kH;
-        router.setView(view);
-    }
-    Pointer sample() { return pointer.sample(); }
-    void releaseAll() { router.releaseAll(); }
+    Pointer sample() { return core.pointer.sample(); }
+    void releaseAll() { core.router.releaseAll(); }
 
-    CaptureLog log;
-    MemoryKeyValueStore store;
-    Scene scene;
-    UiLayout layout;
-    UiInput ui;
-    PointerState pointer;
-    InputRouter router;
-    SdlInput input;
+    BareRouting core;
+    SdlInput input{core.router};
 };
 
 // The pawn steers by the drag's direction in y-up pixels: a drag up the window must read as

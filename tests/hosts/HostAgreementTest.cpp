@@ -30,6 +30,7 @@
 #include "frontend/UiInput.h"
 #include "frontend/UiLayout.h"
 #include "platform/AdNetworks.h"
+#include "support/BareRouting.h"
 #include "support/CaptureLog.h"
 #include "web/LocalStorageStore.h"
 #include "web/WebInput.h"
@@ -65,7 +66,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kW = 540, kH = 960;
+constexpr int kW = BareRouting::kWidth, kH = BareRouting::kHeight;
 
 struct TempFolder {
     TempFolder() {
@@ -96,22 +97,7 @@ public:
     virtual std::unique_ptr<FrontendServices> services(const Settings&, Log&, std::uint64_t) { return nullptr; }
 };
 
-// The shared routing over a scene with no widgets, so every press steers.
-struct Core {
-    Core() : scene({&log, &store, 1}), ui(scene, layout), router(ui, pointer) {
-        ViewInfo view;
-        view.windowWidth = view.drawableWidth = kW;
-        view.windowHeight = view.drawableHeight = kH;
-        router.setView(view);
-    }
-    CaptureLog log;
-    MemoryKeyValueStore store;
-    Scene scene;
-    UiLayout layout;
-    UiInput ui;
-    PointerState pointer;
-    InputRouter router;
-};
+using Core = BareRouting;
 
 class DesktopHost : public Host {
 public:
