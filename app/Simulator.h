@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "AutopilotSkill.h"
 #include "Shard.h"
+#include "frontend/AutopilotSkill.h"
 
 namespace hl {
 
