@@ -8,8 +8,8 @@
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
-#include "desktop/Utf8Edit.h"
 #include "engine/AtomicFile.h"
+#include "frontend/Utf8Edit.h"
 
 namespace hl {
 
