@@ -22,9 +22,10 @@ int withCheckedOutput(const char* who, const char* what, const std::function<int
     auto sink = hl::OutputSink::standardOutput(what);
     std::ostream out(sink.get());
     const int code = body(out);
-    if (!sink->finish()) {
+    // A body that failed has said why already.
+    if (!sink->finish() && code == 0) {
         std::cerr << who << ": " << sink->error() << "\n";
-        return code != 0 ? code : 1;
+        return 1;
     }
     return code;
 }
@@ -61,11 +62,10 @@ int main(int argc, char** argv) {
         hl::Interrupt::catchSigint();
         return hl::runSimulator(run, out, std::cerr);
     }
-    if (!args.empty() && args[0] == "merge") {
-        auto sink = hl::OutputSink::standardOutput("the merged run");
-        std::ostream out(sink.get());
-        return hl::runMerge({args.begin() + 1, args.end()}, out, std::cerr);
-    }
+    if (!args.empty() && args[0] == "merge")
+        return withCheckedOutput("hueland merge", "the merged run", [&](std::ostream& out) {
+            return hl::runMerge({args.begin() + 1, args.end()}, out, std::cerr);
+        });
     if (!args.empty() && args[0] == "notifications")
         return withCheckedOutput("hueland notifications", "the reminders", [&](std::ostream& out) {
             return hl::runNotificationsCommand({args.begin() + 1, args.end()}, out, std::cerr);

@@ -226,6 +226,7 @@ TEST_F(CommandLineFailureTest, EveryCommandWhoseOutputCannotBeWrittenSaysWhyAndE
         {{"simulate", "--help"}, "hueland simulate: "},
         {{"notifications", "--data-dir", dir_.string()}, "hueland notifications: "},
         {{"notifications", "--help"}, "hueland notifications: "},
+        {{"merge", "--help"}, "hueland merge: "},
     };
     const struct {
         Stdout mode;
