@@ -77,7 +77,7 @@ protected:
     }
 
     // The binary as a child that gave up root can run it. The build folder may sit where only
-    // root may enter (a checkout under /root), so that child runs a copy in the test's own
+    // root may enter (a checkout in root's home), so that child runs a copy in the test's own
     // folder; empty when even that is out of its reach.
     std::string binaryForNobody() {
         if (::geteuid() != 0) return binary().string();
