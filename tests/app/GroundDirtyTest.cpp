@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Autopilot.h"
-#include "HuelandScene.h"
-#include "engine/HeadlessBackend.h"
+#include "frontend/Autopilot.h"
+#include "frontend/HuelandScene.h"
+#include "frontend/HeadlessBackend.h"
 #include "engine/MemoryKeyValueStore.h"
 #include "match/GameController.h"
 #include "platform/Log.h"
