@@ -1,6 +1,7 @@
 #include "render/LabelCache.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace hl {
@@ -44,10 +45,23 @@ const Label* LabelCache::get(const void* owner, int slot, std::string_view text,
         entry.fitWidth = fitWidth;
         entry.current = false;
     }
-    // A label on screen waits its turn when this frame has rasterised enough; a new one is made.
-    if (!entry.current && (!entry.label.texture || rebuildsThisFrame_ < kRebuildsPerFrame)) {
-        if (entry.label.texture) ++rebuildsThisFrame_;
-        rebuild(entry);
+    if (!entry.current) {
+        const bool shown = entry.label.texture != 0;
+        const bool turn = shown ? rebuildsThisFrame_ == 0 || (rebuildsThisFrame_ < kRebuildsPerFrame &&
+                                                              shownSpentMs_ < kShownBudgetMs)
+                                : madeThisFrame_ == 0 || newSpentMs_ < kNewBudgetMs;
+        if (turn) {
+            const auto t0 = std::chrono::steady_clock::now();
+            rebuild(entry);
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            if (shown) {
+                ++rebuildsThisFrame_;
+                shownSpentMs_ += ms;
+            } else {
+                ++madeThisFrame_;
+                newSpentMs_ += ms;
+            }
+        }
     }
     return entry.label.texture ? &entry.label : nullptr;
 }
@@ -133,7 +147,8 @@ void LabelCache::rebuild(Entry& entry) {
 
 void LabelCache::endFrame() {
     ++frame_;
-    rebuildsThisFrame_ = 0;
+    rebuildsThisFrame_ = madeThisFrame_ = 0;
+    shownSpentMs_ = newSpentMs_ = 0.0;
     if (frame_ % 60 != 0) return;
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (frame_ - it->second.lastUsed > kKeepFrames) {

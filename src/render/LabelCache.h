@@ -7,9 +7,13 @@
 // classes, and never re-specified: a new image is written into a texture's corner with
 // glTexSubImage2D (text needs no mipmaps: it is drawn at or near its own size), and into one no
 // frame has drawn with for two frames, so the driver never waits for a frame still being drawn
-// before it may write. A frame rasterises at most kRebuildsPerFrame labels that are already on
-// screen; the others keep their old image a frame or two longer. A label seen for the first time
-// is always made, so nothing is ever missing.
+// before it may write. Rasterising is spread over frames: a frame changes at most
+// kRebuildsPerFrame labels already on screen, and only while it has spent less than
+// kShownBudgetMs on them (the others keep their old image a frame or two longer), and makes new
+// labels only while it has spent less than kNewBudgetMs (the others appear a frame later). Each
+// kind always gets one label a frame, so everything is shown in the end. Where rasterising is
+// cheap (the desktop's font library) a whole screen still comes up in one frame; where it is dear
+// (the browser's canvas text, read back from the GPU) a table fills in over a few frames.
 //
 // The rasterizer is borrowed and must outlive the cache. Needs a current GL context for every
 // call and the destructor; a call that writes a texture leaves no texture bound and the unpack
@@ -58,6 +62,8 @@ public:
     static constexpr float kMinShrink = 0.6f;
     static constexpr unsigned kKeepFrames = 120;
     static constexpr int kRebuildsPerFrame = 3;
+    static constexpr double kShownBudgetMs = 2.0;
+    static constexpr double kNewBudgetMs = 8.0;
 
 private:
     struct Key {
@@ -96,6 +102,8 @@ private:
     TextBitmap bitmap_;                // reused for every rasterisation
     unsigned frame_ = 0;
     int rebuildsThisFrame_ = 0;
+    int madeThisFrame_ = 0;
+    double shownSpentMs_ = 0.0, newSpentMs_ = 0.0;
     std::size_t texturesMade_ = 0;
 };
 

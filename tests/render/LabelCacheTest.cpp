@@ -9,7 +9,9 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -38,6 +40,7 @@ public:
             return false;
         }
         ++made;
+        if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(3));
         out.width = w;
         out.height = h;
         out.coverage.assign(static_cast<std::size_t>(w * h), 255);
@@ -45,6 +48,7 @@ public:
     }
     std::size_t rasterCount() const override { return made; }
     std::size_t made = 0;
+    bool slow = false;  // as the browser's canvas text, read back from the GPU
 };
 
 class LabelCacheTest : public testing::Test {
@@ -152,6 +156,28 @@ TEST_F(LabelCacheTest, AFrameRasterisesAFewShownLabelsAndTheRestFollow) {
         EXPECT_LE(text_.made - before, static_cast<std::size_t>(LabelCache::kRebuildsPerFrame)) << "frame " << frames;
     }
     EXPECT_EQ(frames, (kRows + LabelCache::kRebuildsPerFrame - 1) / LabelCache::kRebuildsPerFrame);
+}
+
+// Where each label takes milliseconds, a screen that opens with many new labels fills in over a
+// few frames instead of holding one frame for all of them.
+TEST_F(LabelCacheTest, DearNewLabelsAreSpreadOverFramesAndAllArrive) {
+    HL_GL_LEAKS_IGNORED;
+    text_.slow = true;
+    constexpr int kRows = 10;
+    int owners[kRows];
+    int frames = 0, shown = 0;
+    for (; shown < kRows && frames < kRows; ++frames) {
+        const std::size_t before = text_.made;
+        shown = 0;
+        for (int i = 0; i < kRows; ++i) shown += cache_->get(&owners[i], 0, "row " + std::to_string(i), 20) ? 1 : 0;
+        cache_->endFrame();
+        const std::size_t made = text_.made - before;
+        EXPECT_GE(made, 1u) << "frame " << frames;
+        // 3 ms each against an 8 ms budget: the third label ends the frame's making.
+        EXPECT_LE(made, 3u) << "frame " << frames;
+    }
+    EXPECT_EQ(shown, kRows);
+    EXPECT_GE(frames, 4);
 }
 
 }  // namespace
