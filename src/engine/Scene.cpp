@@ -58,6 +58,7 @@ GameObject& Scene::createObject(std::string name, GameObject* parent) {
         parent->children_.push_back(&o);
     }
     orderDirty_ = true;
+    ++hierarchyEpoch_;
     return o;
 }
 
@@ -149,6 +150,7 @@ bool Scene::rearm(const GameObject& original, GameObject& copy) {
 // Depth-first like the copy itself; a pickup is three levels deep.
 void Scene::rearmSubtree(const GameObject& original, GameObject& copy) {
     copy.active_ = original.active_;
+    ++hierarchyEpoch_;
     copy.localPosition_ = original.localPosition_;
     copy.localEuler_ = original.localEuler_;
     copy.localScale_ = original.localScale_;
@@ -231,9 +233,15 @@ void Scene::runFrame(const FrameInput& input) {
 
     runStartPass();
     if (orderDirty_) rebuildOrder();
+    // Whether each object is active in the hierarchy, worked out once down the tree (parents come
+    // first in scene order) instead of up the tree for every component. Once an update changes an
+    // active flag or the tree, the rest of the pass asks each object again.
+    for (GameObject* o : order_) o->activeThisFrame_ = o->active_ && (!o->parent_ || o->parent_->activeThisFrame_);
+    const std::uint64_t epoch = hierarchyEpoch_;
     for (std::size_t i = 0; i < updateList_.size(); ++i) {
         Component* c = updateList_[i];
-        if (!c->started_ || c->destroyed_ || c->owner_->destroyed_ || !c->owner_->activeInHierarchy()) continue;
+        if (!c->started_ || c->destroyed_ || c->owner_->destroyed_) continue;
+        if (!(hierarchyEpoch_ == epoch ? c->owner_->activeThisFrame_ : c->owner_->activeInHierarchy())) continue;
         c->update();
     }
 
@@ -444,6 +452,7 @@ void Scene::flushDestroyed() {
             return std::find(doomed.begin(), doomed.end(), o.get()) != doomed.end();
         });
         orderDirty_ = true;
+        ++hierarchyEpoch_;
     }
     inDestroy_ = false;
 }

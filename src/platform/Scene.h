@@ -178,6 +178,9 @@ private:
     // Reused work lists, one per operation, so walking a subtree allocates nothing.
     std::vector<GameObject*> scratchCopy_, scratchDestroy_, scratchOrder_, scratchDoomed_;
     bool orderDirty_ = true;
+    // Counts changes of active flags and of the tree, so a frame knows when its view of which
+    // objects are active has gone stale.
+    std::uint64_t hierarchyEpoch_ = 0;
     bool begun_ = false;
     bool inFrame_ = false;
     bool inDestroy_ = false;
