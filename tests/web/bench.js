@@ -128,6 +128,7 @@ try {
   if (!run.inMatch) console.log('(the match ended during the measurement)');
   const max = (v) => v.reduce((a, b) => Math.max(a, b), 0);
   console.log(`| frame work in the game (wasm), a whole match with the results, ${whole.length} frames (${wholeInMatch} to the match's end) | median ${ms(median(whole))}, p99 ${ms(quantile(whole, 0.99))}, max ${ms(max(whole))} (after the first frame ${ms(max(whole.slice(1)))}); frames over 16 ms: ${whole.filter((w) => w > 16).length} |`);
+  console.log(`(frames over 16 ms, by their place among the ${whole.length}: ${whole.map((w, i) => [w, i]).filter(([w]) => w > 16).map(([w, i]) => `${i}: ${ms(w)}`).join(', ')})`);
 } finally {
   await browser.close();
   await server.close();
