@@ -1,7 +1,7 @@
 // The label cache on a real GL context (SDL's offscreen driver; skipped where none can be made),
 // with a rasterizer whose images are plain blocks: a label's image goes into a pooled texture
-// with nothing of an older, wider image left at its edge; once the pool holds the sizes a screen
-// uses, changing texts makes no texture; and a frame rasterises only a few labels already shown.
+// with nothing of an older, wider image left at its edge; changing texts all the time makes only
+// the few textures the pool needs; and a frame rasterises only a few labels already shown.
 #include "render/LabelCache.h"
 
 #include <gtest/gtest.h>
@@ -117,7 +117,7 @@ TEST_F(LabelCacheTest, ARecycledTextureShowsNothingOfTheWiderImageBefore) {
     }
 }
 
-TEST_F(LabelCacheTest, OnceThePoolHasItsSizesChangingTextsMakesNoTexture) {
+TEST_F(LabelCacheTest, ChangingTextsAllTheTimeMakesOnlyTheTexturesThePoolNeeds) {
     HL_GL_LEAKS_IGNORED;
     int owners[8];
     auto frame = [&](int n) {
@@ -128,23 +128,27 @@ TEST_F(LabelCacheTest, OnceThePoolHasItsSizesChangingTextsMakesNoTexture) {
         }
         cache_->endFrame();
     };
-    for (int n = 0; n < 30; ++n) frame(n);
-    const std::size_t made = cache_->texturesMade();
-    for (int n = 30; n < 330; ++n) frame(n);
-    EXPECT_EQ(cache_->texturesMade(), made);
+    // Some 900 images over the run. The pool needs one texture per label, plus those freed in
+    // the last two frames, plus the frame's own: how many a frame rebuilds depends on how fast
+    // the machine is, so the bound allows the most, three a frame.
+    for (int n = 0; n < 330; ++n) frame(n);
+    EXPECT_GT(text_.made, 300u);
+    EXPECT_LE(cache_->texturesMade(), 8u + 3u * LabelCache::kRebuildsPerFrame);
 }
 
 TEST_F(LabelCacheTest, AFrameRasterisesAFewShownLabelsAndTheRestFollow) {
     HL_GL_LEAKS_IGNORED;
     constexpr int kRows = 10;
     int owners[kRows];
-    for (int i = 0; i < kRows; ++i) ASSERT_NE(cache_->get(&owners[i], 0, "old", 20), nullptr);
+    // Cheap new labels all come up in the frame that asks for them (8 ms is room for far more
+    // than ten blocks, even on a busy machine).
+    int shown = 0;
+    for (int i = 0; i < kRows; ++i) shown += cache_->get(&owners[i], 0, "old", 20) ? 1 : 0;
     cache_->endFrame();
-    // New labels are all made at once: nothing may be missing from a screen that just opened.
-    EXPECT_EQ(text_.made, static_cast<std::size_t>(kRows));
+    EXPECT_EQ(shown, kRows);
 
     int frames = 0;
-    for (bool allNew = false; !allNew && frames < 20; ++frames) {
+    for (bool allNew = false; !allNew && frames < 2 * kRows; ++frames) {
         const std::size_t before = text_.made;
         allNew = true;
         for (int i = 0; i < kRows; ++i) {
@@ -155,7 +159,9 @@ TEST_F(LabelCacheTest, AFrameRasterisesAFewShownLabelsAndTheRestFollow) {
         cache_->endFrame();
         EXPECT_LE(text_.made - before, static_cast<std::size_t>(LabelCache::kRebuildsPerFrame)) << "frame " << frames;
     }
-    EXPECT_EQ(frames, (kRows + LabelCache::kRebuildsPerFrame - 1) / LabelCache::kRebuildsPerFrame);
+    // Three a frame at most, one at least (fewer than three only where each took over 2 ms).
+    EXPECT_GE(frames, (kRows + LabelCache::kRebuildsPerFrame - 1) / LabelCache::kRebuildsPerFrame);
+    EXPECT_LE(frames, kRows);
 }
 
 // Where each label takes milliseconds, a screen that opens with many new labels fills in over a
