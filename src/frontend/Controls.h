@@ -19,5 +19,7 @@ std::uint64_t controlsSignature(const UiLayout& layout);
 // The controls as JSON, in drawing order, for the "controls" member of a screen report:
 // [{"name": "Start", "kind": "button", "x": 61.6, "y": 748.6, "w": 285.1, "h": 74.9}, ...]
 std::string controlsJson(const UiLayout& layout, const ViewInfo& view, float offsetX = 0, float offsetY = 0);
+// `text` as a JSON string, quoted and escaped.
+std::string jsonString(const std::string& text);
 
 }  // namespace hl

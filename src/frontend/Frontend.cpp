@@ -98,8 +98,7 @@ std::string Frontend::screenJson(float offsetX, float offsetY) const {
     out += std::string(", \"inMatch\": ") + (r.inMatch ? "true" : "false");
     out += std::string(", \"menu\": ") + (r.menuShown ? "true" : "false");
     const UiNode* editing = ui_.isEditing() ? layout_.find(ui_.focusedObject()) : nullptr;
-    // Object names are the scene's own (plain words), so they need no escaping.
-    out += ", \"editing\": " + (editing ? "\"" + editing->object->name() + "\"" : std::string("null"));
+    out += ", \"editing\": " + (editing ? jsonString(editing->object->name()) : std::string("null"));
     out += ", \"controls\": " + controlsJson(layout_, view_, offsetX, offsetY) + "}";
     return out;
 }
