@@ -81,7 +81,7 @@ std::optional<DesktopOptions> parseDesktopArgs(const std::vector<std::string>& a
             o.fixedStep = true;
         } else if (a == "--watch") {
             if (!value(v)) return std::nullopt;
-            o.watch = parseWatchSpec(v);
+            o.watch = parseWatchRequest(v);
             if (!o.watch) {
                 error = "--watch expects SEED or SEED:K, whole numbers with K from 1, got '" + v + "'";
                 return std::nullopt;

@@ -23,7 +23,7 @@ struct DesktopOptions {
     std::string frameStatsPath;  // one "frame_ms uploaded_bytes" line per frame, written at exit
     bool autostart = false;      // press Start on the first frame
     bool fixedStep = false;      // a fixed 1/60 s game step instead of the wall clock
-    std::optional<WatchSpec> watch;  // play match K of a simulator run on its clock and autopilot
+    std::optional<WatchRequest> watch;  // play match K of a simulator run on its clock and autopilot
     std::string dumpLayoutPath;  // kept holding every on-screen control's name and rectangle
     std::optional<std::uint64_t> seed;  // none = from the clock
 };

@@ -36,7 +36,7 @@ struct FrontendSetup {
     TextEditorHost* editor = nullptr;  // the host's own text editor, if it has one
     // Watch match k of a simulator run instead of playing: the simulator's scene, step and
     // autopilot; store, seed, clients and clock above are then not used.
-    std::optional<WatchSpec> watch;
+    std::optional<WatchRequest> watch;
 };
 
 // What a frame leaves for the host to report (the page's window.hueland, diagnostics).

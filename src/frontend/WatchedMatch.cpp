@@ -41,30 +41,30 @@ std::string resultsTable(const HuelandScene& h, int match, bool won, double seco
     return out;
 }
 
-std::optional<WatchSpec> parseWatchSpec(const std::string& text) {
+std::optional<WatchRequest> parseWatchRequest(const std::string& text) {
     auto whole = [](std::string_view s, auto& out) {
         if (s.empty() || s[0] == '+' || s[0] == '-') return false;
         const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
         return ec == std::errc() && end == s.data() + s.size();
     };
-    WatchSpec spec;
+    WatchRequest request;
     const std::string_view all(text);
     const std::size_t colon = all.find(':');
-    if (!whole(all.substr(0, colon), spec.runSeed)) return std::nullopt;
-    if (colon != std::string_view::npos && (!whole(all.substr(colon + 1), spec.match) || spec.match < 1))
+    if (!whole(all.substr(0, colon), request.runSeed)) return std::nullopt;
+    if (colon != std::string_view::npos && (!whole(all.substr(colon + 1), request.match) || request.match < 1))
         return std::nullopt;
-    return spec;
+    return request;
 }
 
-WatchedMatch::WatchedMatch(const WatchSpec& spec, Log& log, int canvasSize)
-    : spec_(spec), analytics_(MemoryAnalyticsClient::Values{}) {
-    SceneServices services{&log, &store_, matchSeed(spec.runSeed, spec.match)};
+WatchedMatch::WatchedMatch(const WatchRequest& request, Log& log, int canvasSize)
+    : request_(request), analytics_(MemoryAnalyticsClient::Values{}) {
+    SceneServices services{&log, &store_, matchSeed(request.runSeed, request.match)};
     services.analytics = &analytics_;
     scene_ = std::make_unique<Scene>(services);
     SceneOptions options;
     options.canvasSize = canvasSize;
     h_ = buildHuelandScene(*scene_, options);
-    backend_ = std::make_unique<HeadlessBackend>(*scene_, 1.0f / static_cast<float>(spec.fps));
+    backend_ = std::make_unique<HeadlessBackend>(*scene_, 1.0f / static_cast<float>(request.fps));
     pilot_ = std::make_unique<Autopilot>(h_, *backend_);
     pilot_->setSkill(AutopilotSkill::Greedy, services.seed ^ 0xA5A5A5A55A5A5A5Aull);
     h_.game->observer = this;
@@ -99,7 +99,7 @@ void WatchedMatch::noteResults() {
     // Read when the simulator reads them: as soon as the match has ended, before another frame.
     if (!ended_ || !table_.empty()) return;
     pilot_->release();
-    table_ = resultsTable(h_, spec_.match, won_, endTime_);
+    table_ = resultsTable(h_, request_.match, won_, endTime_);
 }
 
 void WatchedMatch::matchStarted() {

@@ -28,17 +28,17 @@ std::uint64_t matchSeed(std::uint64_t runSeed, int match);
 std::string resultsTable(const HuelandScene& h, int match, bool won, double seconds);
 
 // "SEED" or "SEED:K" (K from 1, default 1); none for anything else.
-struct WatchSpec {
+struct WatchRequest {
     std::uint64_t runSeed = 1;
     int match = 1;
     int fps = 60;  // the simulator's default step, 1/60 s
 };
-std::optional<WatchSpec> parseWatchSpec(const std::string& text);
+std::optional<WatchRequest> parseWatchRequest(const std::string& text);
 
 class WatchedMatch : private MatchObserver {
 public:
     // `log` is borrowed. The scene is built at once; call begin() before the first frame.
-    WatchedMatch(const WatchSpec& spec, Log& log, int canvasSize);
+    WatchedMatch(const WatchRequest& request, Log& log, int canvasSize);
     ~WatchedMatch() override;
     WatchedMatch(const WatchedMatch&) = delete;
     WatchedMatch& operator=(const WatchedMatch&) = delete;
@@ -57,7 +57,7 @@ private:
     void matchEnded(bool isWinner) override;
     void noteResults();
 
-    WatchSpec spec_;
+    WatchRequest request_;
     MemoryKeyValueStore store_;
     MemoryAnalyticsClient analytics_;
     std::unique_ptr<Scene> scene_;

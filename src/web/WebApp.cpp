@@ -244,7 +244,7 @@ int startWebGame() {
     const std::string seedText = queryValue("seed", hasSeed);
     const std::string watchText = queryValue("watch", hasWatch);
     if (hasWatch) {
-        setup.watch = parseWatchSpec(watchText);
+        setup.watch = parseWatchRequest(watchText);
         if (!setup.watch) g.log.line("hueland: ?watch is not SEED or SEED:K (whole numbers, K from 1); playing instead");
     }
     queryValue("autostart", autostart);

@@ -23,10 +23,10 @@ TEST(WatchedMatchTest, EndsOnTheSimulatorsResultsTableForThatMatch) {
         ASSERT_TRUE(record.problem.empty()) << record.problem;
 
         CaptureLog log;
-        WatchSpec spec;
-        spec.runSeed = c.seed;
-        spec.match = c.match;
-        WatchedMatch watched(spec, log, setup.canvasSize);
+        WatchRequest request;
+        request.runSeed = c.seed;
+        request.match = c.match;
+        WatchedMatch watched(request, log, setup.canvasSize);
         watched.begin();
         int frames = 0;
         while (!watched.results() && frames < 60 * 600) {

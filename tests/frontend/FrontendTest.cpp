@@ -141,11 +141,11 @@ TEST(FrontendTest, AWatchedMatchIsSpelledSeedColonMatch) {
         {"", false, 0, 0},
     };
     for (const Case& c : cases) {
-        const std::optional<WatchSpec> spec = parseWatchSpec(c.text);
-        ASSERT_EQ(spec.has_value(), c.ok) << '"' << c.text << '"';
-        if (!spec) continue;
-        EXPECT_EQ(spec->runSeed, c.seed) << c.text;
-        EXPECT_EQ(spec->match, c.match) << c.text;
+        const std::optional<WatchRequest> request = parseWatchRequest(c.text);
+        ASSERT_EQ(request.has_value(), c.ok) << '"' << c.text << '"';
+        if (!request) continue;
+        EXPECT_EQ(request->runSeed, c.seed) << c.text;
+        EXPECT_EQ(request->match, c.match) << c.text;
     }
 }
 
