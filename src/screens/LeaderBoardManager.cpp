@@ -110,6 +110,12 @@ PlayerController* LeaderBoardManager::getPcAtIndex(int playerIndex) {
     return nullptr;
 }
 
+PlayerController* LeaderBoardManager::lowestLiving() const {
+    for (auto it = allPlayerList.rbegin(); it != allPlayerList.rend(); ++it)
+        if (!(*it)->isPlayerKilled()) return *it;
+    return nullptr;
+}
+
 void LeaderBoardManager::updateToKillTimer(int /*currentStepToKill*/, int currentStepTimer) {
     arrangeList();
     const PlayerController* lastPawn = nullptr;
