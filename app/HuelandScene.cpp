@@ -45,21 +45,6 @@ constexpr Color kWarningColor{1.0f, 0.42f, 0.38f, 1};
 constexpr Color kGoColor{0.16f, 0.62f, 0.38f, 1};
 constexpr Color kQuietColor{1, 1, 1, 0.1f};
 
-// The pawn colours, clearly apart from each other and from the ground.
-const std::vector<Color>& pawnColors() {
-    static const std::vector<Color> colors = {
-        {0.91f, 0.22f, 0.29f, 1},  // cherry
-        {0.16f, 0.47f, 0.95f, 1},  // cobalt
-        {0.18f, 0.76f, 0.35f, 1},  // leaf
-        {0.98f, 0.76f, 0.09f, 1},  // sunflower
-        {0.58f, 0.29f, 0.89f, 1},  // violet
-        {0.99f, 0.49f, 0.13f, 1},  // tangerine
-        {0.09f, 0.78f, 0.80f, 1},  // teal
-        {0.96f, 0.42f, 0.75f, 1},  // bubblegum
-    };
-    return colors;
-}
-
 GameObject& panel(Scene& s, const std::string& name, GameObject* parent, UIRect rect, bool active) {
     GameObject& o = s.createObject(name, parent);
     o.addComponent<UIRect>(rect);
@@ -158,7 +143,7 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
     h.bonuses = &s.createObject("Bonus Manager").addComponent<BonusManager>();
     h.bonuses->bonusTemplate = &bonusTemplate;
     h.skins = &s.createObject("Skin Manager").addComponent<SkinManager>();
-    h.skins->colorList = pawnColors();
+    h.skins->colorList = paletteColors(options.palette);
     s.createObject("Config Manager").addComponent<ConfigManager>();
     h.ads = &s.createObject("Advertisement Manager").addComponent<AdvertisementManager>();
     h.notifications = &s.createObject("Notification Controller").addComponent<NotificationController>();

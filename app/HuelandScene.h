@@ -3,6 +3,7 @@
 // the ground and its bounds, the panels and their layout. The game, the simulator and the
 // tests all build it from here.
 #include "platform/Scene.h"
+#include "screens/Palette.h"
 
 namespace hl {
 
@@ -47,6 +48,7 @@ struct HuelandScene {
 
 struct SceneOptions {
     int canvasSize = 1024;  // texels per side of the ground's paint
+    PaletteKind palette = PaletteKind::Default;  // the pawn colours the scene starts with
 };
 
 // Builds every object of the scene; call scene.begin() afterwards.

@@ -10,6 +10,7 @@
 #include "platform/UIText.h"
 #include "screens/LeaderBoardRowInfo.h"
 #include "screens/NumberFormat.h"
+#include "screens/Palette.h"
 
 namespace hl {
 
@@ -95,7 +96,10 @@ void LeaderBoardManager::arrangeList() {
             continue;
         }
         show(row.playerImage, true);
-        if (row.playerText) row.playerText->text = rowText(pawn);
+        if (row.playerText) {
+            row.playerText->text = rowText(pawn);
+            row.playerText->color = inkOn(pawn.playerColor);
+        }
         if (row.playerImage) row.playerImage->color = pawn.playerColor;
     }
 }
