@@ -16,6 +16,7 @@ class NameManager;
 class NotificationController;
 class PaintCanvas;
 class PlayerController;
+class Preferences;
 class PushManager;
 class SkinManager;
 class UIButton;
@@ -44,6 +45,9 @@ struct HuelandScene {
     UIButton* continueButton = nullptr;
     UIButton* watchButton = nullptr;
     UIButton* declineButton = nullptr;
+    UIButton* soundButton = nullptr;
+    UIButton* paletteButton = nullptr;
+    Preferences* preferences = nullptr;
 };
 
 struct SceneOptions {

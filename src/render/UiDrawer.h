@@ -9,6 +9,7 @@
 // allocates nothing and rasterises nothing.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/UIText.h"
 #include "render/LabelCache.h"
@@ -30,9 +31,19 @@ struct UiDrawState {
     bool drawFieldText = true;                   // false while a native editor shows the text
 };
 
+// Where a widget's text went in the last frame, in framebuffer pixels: the rectangle it had
+// and the part of its label that was drawn. Tests and layout dumps read it back.
+struct DrawnText {
+    const GameObject* object = nullptr;
+    UiBox room;           // the widget's text room (its box less padding)
+    float x = 0, width = 0;  // the drawn part of the label
+    float labelWidth = 0;    // the whole label; wider than `width` when it was cut
+    int pixelSize = 0;
+};
+
 class UiDrawer {
 public:
-    explicit UiDrawer(TextRasterizer& text) : text_(text), labels_(text) {}
+    explicit UiDrawer(TextRasterizer& text) : text_(text), labels_(text) { drawn_.reserve(128); }
     UiDrawer(const UiDrawer&) = delete;
     UiDrawer& operator=(const UiDrawer&) = delete;
 
@@ -43,6 +54,8 @@ public:
     void draw(const UiLayout& layout, const ViewInfo& view, const UiDrawState& state);
 
     std::size_t rasterCount() const { return text_.rasterCount(); }
+    // Every text drawn in the last draw(), in drawing order.
+    const std::vector<DrawnText>& drawnTexts() const { return drawn_; }
 
 private:
     struct Clip {
@@ -54,7 +67,9 @@ private:
     void drawField(const UiNode& node);
     // A line of text in `box`, fitted to its width less `pad` on each side.
     void drawText(const void* owner, const std::string& text, float pixelSize, const UiBox& box, TextAlign align,
-                  Color color, bool shadow, float pad);
+                  Color color, bool shadow, float pad, float minShrink = LabelCache::kMinShrink);
+    // True when a panel (a background of kBackdropAlpha or more) covers part of the rectangle.
+    static bool underPanel(const UiLayout& layout, float x, float y, float w, float h);
     // A label with its bottom-left corner at (x, y), cut to the clip columns.
     void drawLabel(const Label& label, float x, float y, Clip clip, Color color);
     void drawShadowed(const Label& label, float x, float y, Clip clip, Color color, bool shadow);
@@ -65,6 +80,8 @@ private:
     const UiDrawState* state_ = nullptr;
     float scale_ = 1.0f;  // framebuffer pixels per UI pixel (sizes are given for a 720-high window)
     float width_ = 0.0f, height_ = 0.0f;
+    const GameObject* drawingObject_ = nullptr;  // whose text drawText() is placing
+    std::vector<DrawnText> drawn_;
 };
 
 }  // namespace hl

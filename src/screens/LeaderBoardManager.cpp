@@ -91,6 +91,7 @@ void LeaderBoardManager::arrangeList() {
     for (std::size_t i = 0; i < allPlayerList.size() && i < leaderBoardRowInfoList.size(); ++i) {
         const PlayerController& pawn = *allPlayerList[i];
         LeaderBoardRowInfo& row = *leaderBoardRowInfoList[i];
+        if (row.playerMark) row.playerMark->setActive(pawn.isMyPlayer && !pawn.isPlayerKilled());
         if (pawn.isPlayerKilled()) {
             show(row.playerImage, false);
             continue;

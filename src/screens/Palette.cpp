@@ -43,7 +43,7 @@ std::optional<PaletteKind> parsePalette(std::string_view name) {
 const char* paletteName(PaletteKind kind) { return kind == PaletteKind::ColourBlind ? "colour-blind" : "default"; }
 
 const char* paletteLabel(PaletteKind kind) {
-    return kind == PaletteKind::ColourBlind ? "Colours: colour-blind" : "Colours: standard";
+    return kind == PaletteKind::ColourBlind ? "Palette: colour-blind" : "Palette: standard";
 }
 
 float relativeLuminance(Color c) {

@@ -32,8 +32,8 @@ from picture import hue_class, hue_of, read_png, read_xwd  # noqa: E402
 
 # The pawn colours of the scene, as hues (degrees): cherry, cobalt, leaf, sunflower, violet,
 # tangerine, teal, bubblegum.
-PAWN_COLOURS = [(0.91, 0.22, 0.29), (0.16, 0.47, 0.95), (0.18, 0.76, 0.35), (0.98, 0.76, 0.09),
-                (0.58, 0.29, 0.89), (0.99, 0.49, 0.13), (0.09, 0.78, 0.80), (0.96, 0.42, 0.75)]
+PAWN_COLOURS = [(0.75, 0.04, 0.17), (0.36, 0.46, 1.00), (0.15, 0.71, 0.47), (0.90, 0.73, 0.03),
+                (0.37, 0.16, 0.86), (0.77, 0.42, 0.00), (0.19, 0.85, 1.00), (1.00, 0.47, 0.76)]
 PAWN_HUES = [hue_of(*c) for c in PAWN_COLOURS]
 COLOUR_NAMES = ["cherry", "cobalt", "leaf", "sunflower", "violet", "tangerine", "teal", "bubblegum"]
 
@@ -41,19 +41,19 @@ COLOUR_NAMES = ["cherry", "cobalt", "leaf", "sunflower", "violet", "tangerine", 
 def card_region(x, y, w, h):
     """A control of the menu card as a screen region (shares, y from the top).
 
-    The card fills (0.06, 0.03, 0.88, 0.39) of the window with y upward, as the scene lays
+    The card fills (0.06, 0.03, 0.88, 0.41) of the window with y upward, as the scene lays
     it out; its controls are shares of the card.
     """
-    left, bottom = 0.06 + 0.88 * x, 0.03 + 0.39 * y
-    return (left, 1 - (bottom + 0.39 * h), left + 0.88 * w, 1 - bottom)
+    left, bottom = 0.06 + 0.88 * x, 0.03 + 0.41 * y
+    return (left, 1 - (bottom + 0.41 * h), left + 0.88 * w, 1 - bottom)
 
 
 TITLE = (0.14, 0.05, 0.86, 0.145)
-CARD = (0.06, 0.58, 0.94, 0.97)
-NAME_FIELD = card_region(0.08, 0.78, 0.84, 0.16)
-SWATCH = card_region(0.3, 0.54, 0.4, 0.16)
-START = card_region(0.2, 0.25, 0.6, 0.2)
-POLICY = card_region(0.28, 0.05, 0.44, 0.12)
+CARD = (0.06, 0.56, 0.94, 0.97)
+NAME_FIELD = card_region(0.08, 0.80, 0.84, 0.15)
+SWATCH = card_region(0.3, 0.61, 0.4, 0.14)
+START = card_region(0.2, 0.2, 0.6, 0.18)
+POLICY = card_region(0.28, 0.04, 0.44, 0.1)
 # Where the pawn stands: the camera looks at it from behind and above.
 PAWN = (0.42, 0.34, 0.58, 0.56)
 
