@@ -11,7 +11,7 @@
 #include "desktop/NotificationsCommand.h"
 #include "engine/StderrLog.h"
 
-// Modes: "simulate" plays headless, "notifications" manages the reminders, anything else
+// Modes: "simulate" plays headless, "notifications" lists the reminders, anything else
 // opens the window.
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);

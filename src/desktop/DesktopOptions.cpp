@@ -22,12 +22,19 @@ bool parseSize(const std::string& text, int& w, int& h) {
            w <= 16384 && h <= 16384;
 }
 
+bool endsWithPng(const std::string& path) {
+    if (path.size() < 5) return false;  // a name before the extension
+    std::string end = path.substr(path.size() - 4);
+    for (char& c : end) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return end == ".png" && path[path.size() - 5] != '/';
+}
+
 }  // namespace
 
 const char* desktopUsage() {
     return "usage: hueland [options]              open the game window at the main menu\n"
            "       hueland simulate [options]     play whole matches headless (hueland simulate --help)\n"
-           "       hueland notifications [...]    list and manage the pending reminder notifications\n"
+           "       hueland notifications [...]    list the pending reminder notifications\n"
            "Options of the window:\n"
            "  --help                 show this text and exit\n"
            "  --version              print the version and exit\n"
@@ -104,6 +111,10 @@ std::optional<DesktopOptions> parseDesktopArgs(const std::vector<std::string>& a
             error = "unknown argument '" + a + "'";
             return std::nullopt;
         }
+    }
+    if (!o.screenshotPath.empty() && !endsWithPng(o.screenshotPath)) {
+        error = "--screenshot writes PNG images; give a file name ending in .png, got '" + o.screenshotPath + "'";
+        return std::nullopt;
     }
     if (!o.screenshotPath.empty() && o.frames == 0) {
         error = "--screenshot needs --frames N (the frame to save)";

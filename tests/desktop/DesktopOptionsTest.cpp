@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
+
+#include "Simulator.h"
 
 namespace hl {
 namespace {
@@ -65,12 +70,43 @@ TEST(DesktopOptionsTest, RejectsBadArgumentsWithOneLineNamingThem) {
         {{"--font"}, "--font needs a value"},
         {{"--data-dir", ""}, "--data-dir needs a value"},
         {{"--screenshot", "a.png"}, "--screenshot needs --frames"},
+        // A picture is PNG data whatever it is called: a name that says otherwise is refused.
+        {{"--frames", "9", "--screenshot", "x.jpg"}, "'x.jpg'"},
+        {{"--frames", "9", "--screenshot", "shot.png.jpg"}, "'shot.png.jpg'"},
+        {{"--frames", "9", "--screenshot", "shot"}, "'shot'"},
+        {{"--frames", "9", "--screenshot", ".png"}, "'.png'"},
+        {{"--frames", "9", "--screenshot", "out/.png"}, "'out/.png'"},
     };
     for (const Case& c : cases) {
         std::string error;
         EXPECT_FALSE(parseDesktopArgs(c.args, error)) << c.mentions;
         EXPECT_NE(error.find(c.mentions), std::string::npos) << "got: " << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+}
+
+TEST(DesktopOptionsTest, AScreenshotNameEndingInPngIsTakenInAnyCase) {
+    for (const char* name : {"a.png", "Shot.PNG", "dir/b.Png"}) {
+        std::string error;
+        const auto o = parseDesktopArgs({"--frames", "3", "--screenshot", name}, error);
+        ASSERT_TRUE(o) << name << ": " << error;
+        EXPECT_EQ(o->screenshotPath, name);
+    }
+}
+
+// Every option either --help lists, of the window or of the simulator, has its entry in the
+// manual page.
+TEST(DesktopOptionsTest, TheManualDescribesEveryOptionTheHelpLists) {
+    std::ifstream in(HUELAND_MANPAGE);
+    ASSERT_TRUE(in) << HUELAND_MANPAGE;
+    const std::string man((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const std::string& usage : {std::string(desktopUsage()), std::string(simulatorUsage())}) {
+        const std::regex option("--[a-z][a-z-]*");
+        for (auto it = std::sregex_iterator(usage.begin(), usage.end(), option); it != std::sregex_iterator(); ++it) {
+            std::string escaped;
+            for (char c : it->str()) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+            EXPECT_NE(man.find(escaped), std::string::npos) << it->str() << " is not in the manual";
+        }
     }
 }
 
