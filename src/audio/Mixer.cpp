@@ -58,7 +58,19 @@ void Mixer::stopLoop() {
     loop_.stopping = true;
 }
 
-void Mixer::setVolume(float volume) { volume_ = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f; }
+void Mixer::setVolume(float volume) {
+    volume_ = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f;
+    settleIfQuiet();
+}
+
+void Mixer::setMuted(bool muted) {
+    muted_ = muted;
+    settleIfQuiet();
+}
+
+void Mixer::settleIfQuiet() {
+    if (!loop_.data && !fading_.data && activeVoices() == 0) master_ = muted_ ? 0.0f : volume_;
+}
 
 std::size_t Mixer::activeVoices() const {
     return static_cast<std::size_t>(std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.data; }));

@@ -29,10 +29,11 @@ public:
     // Fades the loop out over a fraction of a second.
     void stopLoop() override;
 
-    // Master volume 0..1 and mute; both ramp over a few milliseconds so nothing clicks.
+    // Master volume 0..1 and mute; while something sounds both ramp over a few milliseconds,
+    // so nothing clicks.
     void setVolume(float volume);
     float volume() const { return volume_; }
-    void setMuted(bool muted) { muted_ = muted; }
+    void setMuted(bool muted);
     bool muted() const { return muted_; }
 
     // Adds nothing, writes `frames` frames of interleaved stereo into `out` (2 × frames floats).
@@ -62,6 +63,8 @@ private:
         bool stopping = false;
     };
     void mixChunk(float* out, int frames);
+    // With nothing sounding there is nothing to ramp: the master gain takes its target at once.
+    void settleIfQuiet();
 
     const CueBank& bank_;
     std::array<Voice, kVoices> voices_{};
