@@ -29,6 +29,7 @@
 #include "platform/UIButton.h"
 #include "render/ViewInfo.h"
 #include "render/WorldRenderer.h"
+#include "match/PlayerController.h"
 #include "screens/UIController.h"
 
 namespace hl {
@@ -109,6 +110,7 @@ int runDesktop(const DesktopOptions& options) {
         std::cerr << "hueland: " << error << "\n";
         return 1;
     }
+    world->markPlayer(&h.player->gameObject());
     std::unique_ptr<UiLayer> ui = UiLayer::create(scene, options.fontPath, error);
     if (!ui) {
         std::cerr << "hueland: " << error << "\n";

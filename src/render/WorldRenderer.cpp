@@ -245,9 +245,9 @@ void WorldRenderer::drawMark(const Mat4& viewProjection) {
     const Vec3 ground{o.x, 0.02f, o.z};
     drawFlat(viewProjection, MarkShape::Ring, ground, forward, 1.05f, kMarkEdge);
     drawFlat(viewProjection, MarkShape::Ring, ground + Vec3{0, 0.004f, 0}, forward, 0.95f, kMarkFace);
-    const Vec3 ahead = ground + forward * 0.78f;
-    drawFlat(viewProjection, MarkShape::Arrow, ahead, forward, 0.42f, kMarkEdge);
-    drawFlat(viewProjection, MarkShape::Arrow, ahead + forward * 0.01f + Vec3{0, 0.004f, 0}, forward, 0.3f, kMarkFace);
+    const Vec3 ahead = ground + forward * 0.72f;
+    drawFlat(viewProjection, MarkShape::Arrow, ahead, forward, 0.5f, kMarkEdge);
+    drawFlat(viewProjection, MarkShape::Arrow, ahead + forward * 0.02f + Vec3{0, 0.004f, 0}, forward, 0.34f, kMarkFace);
 }
 
 void WorldRenderer::drawFlat(const Mat4& viewProjection, MarkShape shape, Vec3 centre, Vec3 forward, float size,

@@ -272,14 +272,15 @@ def describe(counts):
 
 
 def leaderboard_drawn(picture):
-    """Seven rows in seven pawn colours, each with its percentage written in white."""
+    """Seven rows in seven pawn colours, each with its percentage written (white on dark rows,
+    dark on light ones)."""
     seen = []
     for i in range(7):
         row = leaderboard_row(i)
         colour, fill, _ = dominant(picture, row)
         if fill < 0.4 or colour in seen:
             return False, f"row {i + 1}: {COLOUR_NAMES[colour]} covers {fill:.0%} (rows so far {seen})"
-        if share(picture, row, white) < 0.02:
+        if share(picture, row, lambda r, g, b: white(r, g, b) or max(r, g, b) < 60) < 0.02:
             return False, f"row {i + 1} has no text on it"
         seen.append(colour)
     return True, ""
