@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "platform/KeyValueStore.h"
@@ -16,11 +15,13 @@ void Preferences::awake() {
     instance = this;
     const KeyValueStore& s = scene().store();
     muted_ = s.getString(MUTED_KEY) == "1";
+    // Whole percent: no floating-point text to read, which not every library can.
     const std::string volume = s.getString(VOLUME_KEY);
-    float v = 0.0f;
+    int percent = -1;
     const char* end = volume.data() + volume.size();
-    const auto [ptr, ec] = std::from_chars(volume.data(), end, v);
-    if (!volume.empty() && ec == std::errc() && ptr == end && std::isfinite(v) && v >= 0.0f && v <= 1.0f) volume_ = v;
+    const auto [ptr, ec] = std::from_chars(volume.data(), end, percent);
+    if (!volume.empty() && ec == std::errc() && ptr == end && percent >= 0 && percent <= 100)
+        volume_ = static_cast<float>(percent) / 100.0f;
     if (const auto palette = parsePalette(s.getString(PALETTE_KEY))) palette_ = *palette;
 }
 
@@ -50,9 +51,7 @@ void Preferences::setVolume(float volume, bool keep) {
     if (!std::isfinite(volume)) return;
     volume_ = std::fmin(1.0f, std::fmax(0.0f, volume));
     if (!keep) return;
-    char text[16];
-    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(volume_));
-    store(VOLUME_KEY, text);
+    store(VOLUME_KEY, std::to_string(static_cast<int>(std::lround(volume_ * 100.0f))));
 }
 
 void Preferences::setPalette(PaletteKind palette, bool keep) {

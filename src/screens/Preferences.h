@@ -1,6 +1,7 @@
 #pragma once
 // The player's sound and colour choices: two menu toggles, kept in the store beside the name
-// ("soundMuted" "1" or "0", "soundVolume" 0 to 1, "palette" "default" or "colour-blind"). A
+// ("soundMuted" "1" or "0", "soundVolume" a whole percent, "palette" "default" or
+// "colour-blind"). A
 // stored value that does not read keeps its default. The host reads muted() and volume() for
 // its mixer; a choice given on the command line applies for the run without being stored.
 #include <string_view>

@@ -56,12 +56,13 @@ TEST(Preferences, StoredValuesThatDoNotReadKeepTheDefaults) {
         float wantVolume;
         PaletteKind wantPalette;
     } cases[] = {
-        {"1", "0.25", "colour-blind", true, 0.25f, PaletteKind::ColourBlind},
-        {"0", "1", "default", false, 1.0f, PaletteKind::Default},
-        {"yes", "1.5", "Colour-Blind", false, 0.8f, PaletteKind::Default},
-        {"", "-0.1", "", false, 0.8f, PaletteKind::Default},
-        {"true", "nan", "colour-blind ", false, 0.8f, PaletteKind::Default},
-        {"1 ", "0.5x", "deuteranopia", false, 0.8f, PaletteKind::Default},
+        {"1", "25", "colour-blind", true, 0.25f, PaletteKind::ColourBlind},
+        {"0", "100", "default", false, 1.0f, PaletteKind::Default},
+        {"0", "0", "default", false, 0.0f, PaletteKind::Default},
+        {"yes", "101", "Colour-Blind", false, 0.8f, PaletteKind::Default},
+        {"", "-1", "", false, 0.8f, PaletteKind::Default},
+        {"true", "0.5", "colour-blind ", false, 0.8f, PaletteKind::Default},
+        {"1 ", "50x", "deuteranopia", false, 0.8f, PaletteKind::Default},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.muted) + "/" + c.volume + "/" + c.palette);
@@ -78,6 +79,14 @@ TEST(Preferences, StoredValuesThatDoNotReadKeepTheDefaults) {
         EXPECT_EQ(h.preferences->palette(), c.wantPalette);
         EXPECT_EQ(store.getString(Preferences::PALETTE_KEY), c.palette) << "reading changes nothing stored";
     }
+}
+
+TEST(Preferences, TheVolumeIsKeptInWholePercent) {
+    MatchFixture f(3);
+    f.h.preferences->setVolume(0.456f, true);
+    EXPECT_EQ(f.store.getString(Preferences::VOLUME_KEY), "46");
+    f.h.preferences->setVolume(7.0f, true);
+    EXPECT_EQ(f.store.getString(Preferences::VOLUME_KEY), "100");
 }
 
 TEST(Preferences, AChoiceForThisRunOnlyLeavesTheStoreAlone) {
