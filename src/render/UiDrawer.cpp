@@ -182,7 +182,16 @@ void UiDrawer::drawField(const UiNode& node) {
         painter_.rect(x0, y + line * 0.12f, x1 - x0, std::max(1.0f, 1.5f * scale_), ink);
     }
     if (focused && state_->caretVisible) {
-        const float cx = std::min(x + total + 1.0f, clip.x1);
+        // Inside the text the caret stands after its prefix; the composition goes at the end.
+        float before = total;
+        if (state_->caret < field.text.size() && composing.empty()) {
+            int w = 0, h = 0;
+            before = state_->caret == 0 ? 0.0f
+                     : text_.measure(std::string_view(field.text).substr(0, state_->caret), size, w, h)
+                         ? static_cast<float>(w)
+                         : total;
+        }
+        const float cx = std::min(std::max(x + before + 1.0f, clip.x0), clip.x1);
         painter_.rect(cx, y + line * 0.15f, std::max(1.0f, 2.0f * scale_), line * 0.72f, ink);
     }
 }

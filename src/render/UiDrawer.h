@@ -28,6 +28,7 @@ struct UiDrawState {
     bool pointerKnown = false;                   // hover tint needs a pointer position
     float pointerX = 0.0f, pointerY = 0.0f;      // framebuffer pixels, y up
     bool caretVisible = true;                    // the blink phase
+    std::size_t caret = std::string_view::npos;  // bytes of the field's text before the caret; npos: the end
     bool drawFieldText = true;                   // false while a native editor shows the text
 };
 
