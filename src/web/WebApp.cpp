@@ -10,28 +10,21 @@
 #include <memory>
 #include <string>
 
-#include "HuelandScene.h"
-#include "desktop/Settings.h"
 #include "engine/StderrLog.h"
-#include "match/GameController.h"
-#include "match/GameStates.h"
-#include "match/PlayerController.h"
-#include "platform/GameObject.h"
-#include "platform/ServiceSettings.h"
-#include "platform/UIButton.h"
+#include "frontend/Frontend.h"
+#include "frontend/ViewInfo.h"
 #include "render/Gl.h"
 #include "render/UiDrawer.h"
-#include "render/UiLayout.h"
-#include "render/ViewInfo.h"
 #include "render/WorldRenderer.h"
-#include "screens/UIController.h"
 #include "web/CanvasTextRenderer.h"
+#include "web/FetchAnalyticsClient.h"
 #include "web/LocalStorageStore.h"
 #include "web/WebBridge.h"
-#include "web/WebPointer.h"
-#include "web/WebServices.h"
-#include "web/WebSettings.h"
-#include "web/WebUiInput.h"
+#include "web/WebBrowser.h"
+#include "web/WebInput.h"
+#include "web/WebNotificationDisplay.h"
+#include "web/WebPushClient.h"
+#include "web/WebTextEditor.h"
 
 extern "C" {
 void hlweb_canvas_rect(float* x, float* y, float* w, float* h);
@@ -46,26 +39,17 @@ constexpr const char* kCanvas = "#canvas";
 
 struct WebGame {
     StderrLog log;
-    Settings settings;
-    ServiceSettings serviceSettings;
     std::unique_ptr<LocalStorageStore> store;
-    std::unique_ptr<WebServices> services;
-    std::unique_ptr<Scene> scene;
-    HuelandScene h;
+    WebTextEditor editor;
+    WebNotificationDisplay* display = nullptr;  // owned by the front end's services
+    std::unique_ptr<Frontend> game;
+    std::unique_ptr<WebInput> input;
     ViewInfo view;
     std::unique_ptr<WorldRenderer> world;
     CanvasTextRenderer text;
     std::unique_ptr<UiDrawer> ui;
-    UiLayout layout;
-    std::unique_ptr<WebUiInput> uiInput;
-    WebPointer pointer;
-    float canvasLeft = 0.0f, canvasTop = 0.0f;
     double cssWidth = 0.0, cssHeight = 0.0, pixelRatio = 0.0;
-    bool mouseOnUi = false;
-    bool touchOnUi = false;
-    long uiTouch = 0;
     double previous = 0.0;
-    float deltaTime = 1.0f / 60.0f;  // the first frame has no previous one to measure
 };
 
 WebGame* game = nullptr;  // the page's one game, alive until the page goes
@@ -74,16 +58,6 @@ std::string queryValue(const char* name, bool& present) {
     char* raw = hlweb_query_value(name);
     present = hasWebString(raw);
     return takeWebString(raw);
-}
-
-ServiceSettings toServiceSettings(const Settings& s) {
-    ServiceSettings out;
-    out.primaryGameId = s.primaryGameId;
-    out.secondarySdkKey = s.secondarySdkKey;
-    out.pushAppId = s.pushAppId;
-    out.privacyPolicyAddress = s.privacyPolicyUrl;
-    out.remoteValuesAddress = s.remoteValuesUrl;
-    return out;
 }
 
 // Keeps the canvas's backing store at its CSS size times the device's pixel ratio, so the
@@ -101,156 +75,70 @@ void refreshSize(WebGame& g) {
     g.view.windowHeight = std::max(1, static_cast<int>(std::lround(h)));
     g.view.drawableWidth = pw;
     g.view.drawableHeight = ph;
-    g.scene->setScreenSize({static_cast<float>(w), static_cast<float>(h)});
-    g.pointer.setViewSize(static_cast<float>(w), static_cast<float>(h));
+    g.game->setView(g.view);
     float x = 0, y = 0, cw = 0, ch = 0;
     hlweb_canvas_rect(&x, &y, &cw, &ch);
-    g.canvasLeft = x, g.canvasTop = y;
-}
-
-// CSS pixels of the canvas (y down) to framebuffer pixels (y up), as the UI lays out.
-void toFramebuffer(const WebGame& g, float x, float y, float& fx, float& fy) {
-    const float r = static_cast<float>(g.pixelRatio);
-    fx = x * r;
-    fy = (static_cast<float>(g.cssHeight) - y) * r;
-}
-
-bool pressAt(WebGame& g, float x, float y) {
-    g.services->playerGesture();
-    float fx = 0, fy = 0;
-    toFramebuffer(g, x, y, fx, fy);
-    return g.uiInput->press(fx, fy, g.view);
-}
-
-void releaseAt(WebGame& g, float x, float y) {
-    float fx = 0, fy = 0;
-    toFramebuffer(g, x, y, fx, fy);
-    g.uiInput->release(fx, fy, g.view);
+    g.input->setCanvasOrigin(x, y);
 }
 
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
     WebGame& g = *game;
-    const float x = static_cast<float>(e->clientX) - g.canvasLeft;
-    const float y = static_cast<float>(e->clientY) - g.canvasTop;
+    PageMouseEvent m;
+    m.button = e->button;
+    m.clientX = e->clientX;
+    m.clientY = e->clientY;
     switch (type) {
-        case EMSCRIPTEN_EVENT_MOUSEDOWN:
-            if (e->button != 0) return EM_FALSE;
-            if (pressAt(g, x, y)) {
-                g.mouseOnUi = true;
-            } else {
-                g.pointer.down(WebPointer::Source::Mouse, 0, x, y);
-            }
-            return EM_TRUE;
-        case EMSCRIPTEN_EVENT_MOUSEUP:
-            if (e->button != 0) return EM_FALSE;
-            if (g.mouseOnUi) {
-                g.mouseOnUi = false;
-                releaseAt(g, x, y);
-            } else {
-                g.pointer.up(WebPointer::Source::Mouse, 0, x, y);
-            }
-            return EM_FALSE;
-        case EMSCRIPTEN_EVENT_MOUSEMOVE: {
-            float fx = 0, fy = 0;
-            toFramebuffer(g, x, y, fx, fy);
-            g.uiInput->hover(fx, fy);
-            g.pointer.move(WebPointer::Source::Mouse, 0, x, y);
-            return EM_FALSE;
-        }
-        case EMSCRIPTEN_EVENT_MOUSELEAVE:
-            g.uiInput->leave();
-            return EM_FALSE;
-        default:
-            return EM_FALSE;
+    case EMSCRIPTEN_EVENT_MOUSEDOWN:
+        m.type = PageMouseEvent::Type::Down;
+        // Browsers answer a permission request only inside a gesture.
+        if (e->button == 0) g.display->requestPermission();
+        break;
+    case EMSCRIPTEN_EVENT_MOUSEUP: m.type = PageMouseEvent::Type::Up; break;
+    case EMSCRIPTEN_EVENT_MOUSEMOVE: m.type = PageMouseEvent::Type::Move; break;
+    case EMSCRIPTEN_EVENT_MOUSELEAVE: m.type = PageMouseEvent::Type::Leave; break;
+    default: return EM_FALSE;
     }
+    return g.input->mouse(m) ? EM_TRUE : EM_FALSE;
 }
 
-// Touches: the first finger down may be the UI's; any other is the game's. Handled (so the page
-// neither scrolls nor zooms nor makes mouse events from them).
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
     WebGame& g = *game;
-    for (int i = 0; i < e->numTouches; ++i) {
-        const EmscriptenTouchPoint& t = e->touches[i];
-        if (!t.isChanged) continue;
-        const float x = static_cast<float>(t.clientX) - g.canvasLeft;
-        const float y = static_cast<float>(t.clientY) - g.canvasTop;
-        const bool uiFinger = g.touchOnUi && t.identifier == g.uiTouch;
-        switch (type) {
-            case EMSCRIPTEN_EVENT_TOUCHSTART:
-                if (!g.touchOnUi && !g.pointer.owns(WebPointer::Source::Touch, t.identifier) && pressAt(g, x, y)) {
-                    g.touchOnUi = true;
-                    g.uiTouch = t.identifier;
-                } else {
-                    g.pointer.down(WebPointer::Source::Touch, t.identifier, x, y);
-                }
-                break;
-            case EMSCRIPTEN_EVENT_TOUCHMOVE:
-                if (uiFinger) {
-                    float fx = 0, fy = 0;
-                    toFramebuffer(g, x, y, fx, fy);
-                    g.uiInput->hover(fx, fy);
-                } else {
-                    g.pointer.move(WebPointer::Source::Touch, t.identifier, x, y);
-                }
-                break;
-            case EMSCRIPTEN_EVENT_TOUCHEND:
-            case EMSCRIPTEN_EVENT_TOUCHCANCEL:
-                if (uiFinger) {
-                    g.touchOnUi = false;
-                    // A cancelled touch clicks nothing: release it where no button can be.
-                    if (type == EMSCRIPTEN_EVENT_TOUCHEND)
-                        releaseAt(g, x, y);
-                    else
-                        g.uiInput->release(-1e6f, -1e6f, g.view);
-                    g.uiInput->leave();
-                } else {
-                    g.pointer.up(WebPointer::Source::Touch, t.identifier, x, y);
-                }
-                break;
-            default:
-                break;
-        }
+    PageTouchPoint points[32];
+    const int n = std::min(e->numTouches, 32);
+    for (int i = 0; i < n; ++i) {
+        points[i].identifier = e->touches[i].identifier;
+        points[i].clientX = e->touches[i].clientX;
+        points[i].clientY = e->touches[i].clientY;
+        points[i].isChanged = e->touches[i].isChanged;
     }
-    return EM_TRUE;
-}
-
-bool steeringKey(const char* code, WebPointer::Key& key) {
-    struct Entry {
-        const char* code;
-        WebPointer::Key key;
-    };
-    static constexpr Entry kKeys[] = {
-        {"ArrowRight", WebPointer::Key::Right}, {"KeyD", WebPointer::Key::Right}, {"ArrowLeft", WebPointer::Key::Left},
-        {"KeyA", WebPointer::Key::Left},        {"ArrowUp", WebPointer::Key::Up}, {"KeyW", WebPointer::Key::Up},
-        {"ArrowDown", WebPointer::Key::Down},   {"KeyS", WebPointer::Key::Down},
-    };
-    for (const Entry& e : kKeys)
-        if (std::strcmp(code, e.code) == 0) {
-            key = e.key;
-            return true;
-        }
-    return false;
+    PageTouchEvent t;
+    t.touches = points;
+    t.numTouches = n;
+    switch (type) {
+    case EMSCRIPTEN_EVENT_TOUCHSTART:
+        t.type = PageTouchEvent::Type::Start;
+        g.display->requestPermission();
+        break;
+    case EMSCRIPTEN_EVENT_TOUCHMOVE: t.type = PageTouchEvent::Type::Move; break;
+    case EMSCRIPTEN_EVENT_TOUCHEND: t.type = PageTouchEvent::Type::End; break;
+    case EMSCRIPTEN_EVENT_TOUCHCANCEL: t.type = PageTouchEvent::Type::Cancel; break;
+    default: return EM_TRUE;
+    }
+    return g.input->touch(t) ? EM_TRUE : EM_FALSE;
 }
 
 EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
-    WebGame& g = *game;
-    // Typing a name must not steer the pawn behind the menu (the page's input keeps its keys).
-    if (g.uiInput->isEditing()) return EM_FALSE;
-    WebPointer::Key key;
-    if (!steeringKey(e->code, key)) return EM_FALSE;
-    if (type == EMSCRIPTEN_EVENT_KEYDOWN && e->repeat) return EM_TRUE;
-    g.pointer.key(key, type == EMSCRIPTEN_EVENT_KEYDOWN);
-    return EM_TRUE;  // no page scrolling under the game
+    return game->input->key(e->code, type == EMSCRIPTEN_EVENT_KEYDOWN, e->repeat) ? EM_TRUE : EM_FALSE;
 }
 
 EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
-    game->pointer.releaseAll();
+    game->input->releaseAll();
     return EM_FALSE;
 }
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     if (e->hidden) {
-        game->pointer.releaseAll();
+        game->input->releaseAll();
         // A phone may drop a hidden page without warning; what the player chose is kept.
         game->store->save();
     }
@@ -261,23 +149,30 @@ void frame() {
     WebGame& g = *game;
     const double start = emscripten_get_now();
     const double frameMs = g.previous > 0.0 ? start - g.previous : 1000.0 / 60.0;
-    if (g.previous > 0.0) g.deltaTime = static_cast<float>(frameMs / 1000.0);
     g.previous = start;
 
     refreshSize(g);
-    g.services->poll(start / 1000.0);
-    g.uiInput->poll();
-    FrameInput input;
-    input.deltaTime = g.deltaTime;
-    input.realDeltaTime = g.deltaTime;
-    input.pointer = g.pointer.sample();
-    g.scene->runFrame(input);
+    g.editor.poll(g.game->ui());
+    g.game->frame(start / 1000.0);
 
     const double work = emscripten_get_now() - start;
-    const Vec3 p = g.h.player ? g.h.player->gameObject().position() : Vec3{};
-    const bool inMatch = g.h.game && g.h.game->gameState == GameStates::IN_GAME;
-    const bool menu = g.h.ui && g.h.ui->mainMenuPanel && g.h.ui->mainMenuPanel->activeInHierarchy();
-    hlweb_frame_report(work, frameMs, p.x, p.z, inMatch ? 1 : 0, menu ? 1 : 0);
+    const FrameReport r = g.game->report();
+    hlweb_frame_report(work, frameMs, r.player.x, r.player.z, r.inMatch ? 1 : 0, r.menuShown ? 1 : 0);
+}
+
+PlatformClients webClients(const Settings& settings, Log& log, WebNotificationDisplay*& display) {
+    PlatformClients c;
+    c.browser = std::make_unique<WebBrowser>(log);
+    auto analytics = std::make_unique<FetchAnalyticsClient>(settings.remoteValuesUrl, log);
+    FetchAnalyticsClient* fetch = analytics.get();
+    c.pollAnalytics = [fetch](double now) { fetch->poll(now); };
+    c.analytics = std::move(analytics);
+    // Reminders are kept in memory for the visit (the page cannot wake later anyway).
+    auto shown = std::make_unique<WebNotificationDisplay>();
+    display = shown.get();
+    c.notificationDisplay = std::move(shown);
+    c.push = std::make_unique<WebPushClient>(log);
+    return c;
 }
 
 }  // namespace
@@ -299,16 +194,17 @@ int startWebGame() {
         return 1;
     }
 
+    FrontendSetup setup;
     char* settingsText = hlweb_settings_text();
     if (hasWebString(settingsText))
-        WebSettings::parse(takeWebString(settingsText), g.settings, g.log);
+        setup.settings.parse(takeWebString(settingsText), "settings.json", g.log);
     else
         g.log.line("settings: the page brought no settings.json; using the defaults");
-    g.serviceSettings = toServiceSettings(g.settings);
 
-    bool hasSeed = false, autostart = false;
+    bool hasSeed = false, autostart = false, fixedStep = false;
     const std::string seedText = queryValue("seed", hasSeed);
     queryValue("autostart", autostart);
+    queryValue("fixedStep", fixedStep);
     std::uint64_t seed = static_cast<std::uint64_t>(emscripten_get_now() * 1000.0) ^
                          static_cast<std::uint64_t>(emscripten_random() * 4294967296.0);
     if (hasSeed) {
@@ -321,16 +217,14 @@ int startWebGame() {
     }
 
     g.store = std::make_unique<LocalStorageStore>(g.log);
-    g.services = std::make_unique<WebServices>(g.settings, g.log, ~seed * 0x9E3779B97F4A7C15ull);
-    SceneServices services;
-    services.log = &g.log;
-    services.store = g.store.get();
-    services.seed = seed;
-    services.settings = &g.serviceSettings;
-    g.services->fill(services);
-    g.scene = std::make_unique<Scene>(services);
-    g.h = buildHuelandScene(*g.scene);
-    g.services->attachScene(*g.scene);
+    setup.log = &g.log;
+    setup.store = g.store.get();
+    setup.seed = seed;
+    setup.clients = webClients(setup.settings, g.log, g.display);
+    setup.clock = fixedStep ? FrameClock::fixed() : FrameClock::wall();
+    setup.editor = &g.editor;
+    g.game = std::make_unique<Frontend>(std::move(setup));
+    g.input = std::make_unique<WebInput>(g.game->input());
 
     std::string error;
     g.world = WorldRenderer::create(error);
@@ -339,15 +233,19 @@ int startWebGame() {
         g.log.line("hueland: " + (error.empty() ? std::string("cannot set up drawing") : error));
         return 1;
     }
-    g.uiInput = std::make_unique<WebUiInput>(*g.scene, g.layout);
     refreshSize(g);
 
-    g.scene->setDrawHook([] {
+    g.game->scene().setDrawHook([] {
         WebGame& w = *game;
-        w.world->draw(*w.scene, w.view);
-        w.layout.build(*w.scene, static_cast<float>(w.view.drawableWidth), static_cast<float>(w.view.drawableHeight));
-        w.uiInput->validate(w.layout, w.view);
-        w.ui->draw(w.layout, w.view, w.uiInput->drawState());
+        w.world->draw(w.game->scene(), w.view);
+        w.game->layOut();
+        const UiInput& edit = w.game->ui();
+        UiDrawState state;
+        state.focusedField = edit.isEditing() ? edit.focusedField() : nullptr;
+        state.pressedButton = edit.pressedButton();
+        state.pointerKnown = edit.pointer(state.pointerX, state.pointerY);
+        state.drawFieldText = false;
+        w.ui->draw(w.game->layout(), w.view, state);
     });
 
     emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, onMouse);
@@ -363,8 +261,7 @@ int startWebGame() {
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onBlur);
     emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, onVisibility);
 
-    g.scene->begin();
-    if (autostart && g.h.startButton) g.h.startButton->click();
+    g.game->begin(autostart);
     // Frames on requestAnimationFrame; the game lives on after this function returns.
     emscripten_set_main_loop(frame, 0, EM_FALSE);
     return 0;
