@@ -45,6 +45,6 @@ function(hueland_layers)
 
   if(ARG_RENDER)
     add_library(${p}_render STATIC ${HUELAND_RENDER_SOURCES})
-    target_link_libraries(${p}_render PUBLIC ${p}_frontend)
+    target_link_libraries(${p}_render PUBLIC ${p}_frontend PRIVATE ${ARG_JSON})
   endif()
 endfunction()

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "desktop/DisplayLoss.h"
 #include "desktop/LibnotifyDisplay.h"
 #include "desktop/Screenshot.h"
+#include "desktop/SdlAudio.h"
 #include "desktop/SdlBrowser.h"
 #include "desktop/SdlInput.h"
 #include "desktop/SettingsPath.h"
@@ -26,6 +28,7 @@
 #include "engine/UserLocale.h"
 #include "frontend/Frontend.h"
 #include "frontend/ViewInfo.h"
+#include "match/PlayerController.h"
 #include "render/WorldRenderer.h"
 
 namespace hl {
@@ -79,7 +82,11 @@ int runDesktop(const DesktopOptions& options) {
     setup.clients = desktopClients(setup.settings, log);
     setup.clock = options.fixedStep ? FrameClock::fixed() : FrameClock::wall();
     setup.editor = &editor;
+    setup.mute = options.mute;
+    setup.palette = options.palette;
     Frontend game(std::move(setup));
+    // Without a device the game plays silent; nothing waits for one.
+    std::unique_ptr<SdlAudio> audio = SdlAudio::open(game.sound(), log);
     SdlInput input(game.input());
 
     ViewInfo view;
@@ -95,11 +102,13 @@ int runDesktop(const DesktopOptions& options) {
         std::cerr << "hueland: " << error << "\n";
         return 1;
     }
+    world->markPlayer(&game.handles().player->gameObject());
     std::unique_ptr<UiLayer> ui = UiLayer::create(options.fontPath, error);
     if (!ui) {
         std::cerr << "hueland: " << error << "\n";
         return 1;
     }
+    std::ostringstream layoutDump;
 
     Screenshot screenshot;
     std::vector<std::pair<float, std::size_t>> frameStats;
@@ -113,6 +122,7 @@ int runDesktop(const DesktopOptions& options) {
         game.layOut();
         ui->draw(game.layout(), view, game.ui(), editor.focusTicks());
         if (lastFrame && !options.screenshotPath.empty()) screenshot.capture(view.drawableWidth, view.drawableHeight);
+        if (lastFrame && !options.layoutDumpPath.empty()) ui->drawer().writeDrawnTexts(layoutDump);
     });
 
     game.begin(options.autostart);
@@ -155,6 +165,7 @@ int runDesktop(const DesktopOptions& options) {
         ++frame;
         lastFrame = options.frames > 0 && frame >= options.frames;
         game.frame(static_cast<double>(SDL_GetPerformanceCounter() - started) * tick);
+        if (audio) audio->pump();
         window->swap();
         if (window->contextLost()) {
             // Nothing can be drawn any more; the name reached the store file when it was edited.
@@ -186,6 +197,15 @@ int runDesktop(const DesktopOptions& options) {
             code = 1;
         } else if (!screenshot.save(options.screenshotPath, error)) {
             std::cerr << "hueland: " << error << "\n";
+            code = 1;
+        }
+    }
+    if (!options.layoutDumpPath.empty()) {
+        std::ofstream out(options.layoutDumpPath);
+        out << layoutDump.str();
+        out.flush();
+        if (!lastFrame || !out) {
+            std::cerr << "hueland: cannot write the layout to " << options.layoutDumpPath << "\n";
             code = 1;
         }
     }

@@ -54,6 +54,10 @@ const char* desktopUsage() {
            "                         seed and the same inputs replay exactly\n"
            "  --frame-stats FILE     at exit, write one line per frame: \"frame_ms uploaded_bytes\"\n"
            "                         (the frame's wall time and the paint bytes sent to the GPU)\n"
+           "  --dump-layout FILE     with --frames: write each text drawn in the last frame, its\n"
+           "                         room and the part of it drawn, one JSON object a line\n"
+           "  --mute                 no sound for this run (M toggles it, and that is kept)\n"
+           "  --palette NAME         the pawn colours for this run: default or colour-blind\n"
            "Environment:\n"
            "  HUELAND_GLES=1         use an OpenGL ES 3.0 context even where OpenGL 3.3 is there\n";
 }
@@ -97,6 +101,17 @@ std::optional<DesktopOptions> parseDesktopArgs(const std::vector<std::string>& a
             if (!value(o.screenshotPath)) return std::nullopt;
         } else if (a == "--frame-stats") {
             if (!value(o.frameStatsPath)) return std::nullopt;
+        } else if (a == "--dump-layout") {
+            if (!value(o.layoutDumpPath)) return std::nullopt;
+        } else if (a == "--mute") {
+            o.mute = true;
+        } else if (a == "--palette") {
+            if (!value(v)) return std::nullopt;
+            o.palette = parsePalette(v);
+            if (!o.palette) {
+                error = "--palette expects default or colour-blind, got '" + v + "'";
+                return std::nullopt;
+            }
         } else if (a == "--frames") {
             if (!value(v)) return std::nullopt;
             if (!parseWhole(v, o.frames) || o.frames < 1 || o.frames > 100000000) {
@@ -118,6 +133,10 @@ std::optional<DesktopOptions> parseDesktopArgs(const std::vector<std::string>& a
     }
     if (!o.screenshotPath.empty() && !endsWithPng(o.screenshotPath)) {
         error = "--screenshot writes PNG images; give a file name ending in .png, got '" + o.screenshotPath + "'";
+        return std::nullopt;
+    }
+    if (!o.layoutDumpPath.empty() && o.frames == 0) {
+        error = "--dump-layout needs --frames N (the frame to describe)";
         return std::nullopt;
     }
     if (!o.screenshotPath.empty() && o.frames == 0) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "screens/Palette.h"
+
 namespace hl {
 
 struct DesktopOptions {
@@ -22,6 +24,9 @@ struct DesktopOptions {
     bool autostart = false;      // press Start on the first frame
     bool fixedStep = false;      // a fixed 1/60 s game step instead of the wall clock
     std::optional<std::uint64_t> seed;  // none = from the clock
+    bool mute = false;                  // silent for this run (the stored choice stays)
+    std::optional<PaletteKind> palette;  // for this run; none = the stored choice
+    std::string layoutDumpPath;  // with frames: each text drawn in the last frame, one JSON object a line
 };
 
 // Parses the arguments after the program name. On a bad argument returns nothing and sets

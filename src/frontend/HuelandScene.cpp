@@ -290,6 +290,7 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
         uiPtr->startClicked();
     });
     h.startButton->color = kGoColor;
+    h.startButton->isMain = true;
     h.policyButton = &button(s, "Privacy Policy", card, {0.28f, 0.04f, 0.44f, 0.1f}, "Privacy Policy",
                              [uiPtr] { uiPtr->showPolicy(); });
     h.policyButton->color = kQuietColor;
@@ -307,8 +308,10 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
     h.continueButton =
         &button(s, "Continue", results, {0.25f, 0.03f, 0.5f, 0.08f}, "Continue", [uiPtr] { uiPtr->continueClicked(); });
     h.continueButton->color = kGoColor;
+    h.continueButton->isMain = true;
     h.watchButton = &button(s, "Watch", offer, {0.06f, 0.07f, 0.42f, 0.2f}, "Watch an ad", [uiPtr] { uiPtr->SecondClicked(); });
     h.watchButton->color = kGoColor;
+    h.watchButton->isMain = true;
     h.declineButton =
         &button(s, "Decline", offer, {0.52f, 0.07f, 0.42f, 0.2f}, "No thanks", [uiPtr] { uiPtr->ContinueClicked(); });
     return h;

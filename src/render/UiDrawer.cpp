@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/GameObject.h"
 #include "platform/TextMesh.h"
 #include "platform/UIButton.h"
 #include "platform/UIImage.h"
@@ -219,8 +222,23 @@ void UiDrawer::drawText(const void* owner, const std::string& text, float pixelS
     drawShadowed(*label, std::round(x), std::round(y), clip, color, shadow && relativeLuminance(color) > 0.2f);
     if (drawn_.size() < drawn_.capacity()) {
         const float x0 = std::max(std::round(x), clip.x0), x1 = std::min(std::round(x) + w, clip.x1);
-        drawn_.push_back({drawingObject_, UiBox{clip.x0, box.y, clip.x1 - clip.x0, box.h}, x0, std::max(0.0f, x1 - x0), w,
-                          label->pixelSize});
+        drawn_.push_back({drawingObject_, text, UiBox{clip.x0, box.y, clip.x1 - clip.x0, box.h}, x0,
+                          std::max(0.0f, x1 - x0), w, label->pixelSize});
+    }
+}
+
+void UiDrawer::writeDrawnTexts(std::ostream& out) const {
+    for (const DrawnText& d : drawn_) {
+        nlohmann::json line;
+        line["object"] = d.object ? d.object->name() : std::string();
+        line["text"] = std::string(d.text);
+        line["room"] = {d.room.x, d.room.y, d.room.w, d.room.h};
+        line["drawn"] = {d.x, d.width};
+        line["label"] = d.labelWidth;
+        line["px"] = d.pixelSize;
+        line["whole"] = d.width + 0.5f >= d.labelWidth;
+        // Replace what is not text, so a stray byte in a name cannot stop the dump.
+        out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     }
 }
 

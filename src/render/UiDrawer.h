@@ -7,6 +7,7 @@
 // Owns its painter and label cache; the rasterizer is borrowed and must outlive the drawer.
 // Needs a current GL context for init(), draw() and the destructor. A steady screen
 // allocates nothing and rasterises nothing.
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,7 @@ struct UiDrawState {
 // and the part of its label that was drawn. Tests and layout dumps read it back.
 struct DrawnText {
     const GameObject* object = nullptr;
+    std::string_view text;   // the widget's own text; valid until the scene changes it
     UiBox room;           // the widget's text room (its box less padding)
     float x = 0, width = 0;  // the drawn part of the label
     float labelWidth = 0;    // the whole label; wider than `width` when it was cut
@@ -57,6 +59,9 @@ public:
     std::size_t rasterCount() const { return text_.rasterCount(); }
     // Every text drawn in the last draw(), in drawing order.
     const std::vector<DrawnText>& drawnTexts() const { return drawn_; }
+    // The same as JSON lines: {"object", "text", "room": [x, y, w, h], "drawn": [x, w],
+    // "label": width, "px": size, "whole": the whole label was drawn}. Framebuffer pixels.
+    void writeDrawnTexts(std::ostream& out) const;
 
 private:
     struct Clip {
