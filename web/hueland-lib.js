@@ -14,6 +14,7 @@ mergeInto(LibraryManager.library, {
     editValue: null,
     editChanged: false,
     editEnded: false,
+    editStart: '',
     // The text's byte length goes in the 4 bytes before it, so a NUL inside reaches the game
     // as a NUL instead of ending the text there (takeWebString reads it).
     string: function (text) {
@@ -275,6 +276,12 @@ mergeInto(LibraryManager.library, {
         // Enter while an input method composes picks its candidate; it does not end the edit.
         if (!e.isComposing && e.keyCode !== 229 && (e.key === 'Enter' || e.key === 'Escape')) {
           e.preventDefault();
+          // Escape cancels: the field goes back to what it held when the edit began.
+          if (e.key === 'Escape' && input.value !== HL.editStart) {
+            input.value = HL.editStart;
+            HL.editValue = input.value;
+            HL.editChanged = true;
+          }
           HL.editEnded = true;
           input.blur();
         }
@@ -293,6 +300,7 @@ mergeInto(LibraryManager.library, {
     input.style.fontSize = fontPx + 'px';
     input.maxLength = maxLength > 0 ? maxLength : 524288;
     input.value = UTF8ToString(textPtr);
+    HL.editStart = input.value;
     input.style.display = 'block';
     HL.editValue = input.value;
     HL.editChanged = false;
