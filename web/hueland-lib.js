@@ -14,7 +14,6 @@ mergeInto(LibraryManager.library, {
     editValue: null,
     editChanged: false,
     editEnded: false,
-    editStart: '',
     // The text's byte length goes in the 4 bytes before it, so a NUL inside reaches the game
     // as a NUL instead of ending the text there (takeWebString reads it).
     string: function (text) {
@@ -276,13 +275,8 @@ mergeInto(LibraryManager.library, {
         // Enter while an input method composes picks its candidate; it does not end the edit.
         if (!e.isComposing && e.keyCode !== 229 && (e.key === 'Enter' || e.key === 'Escape')) {
           e.preventDefault();
-          // Escape cancels: the field goes back to what it held when the edit began.
-          if (e.key === 'Escape' && input.value !== HL.editStart) {
-            input.value = HL.editStart;
-            HL.editValue = input.value;
-            HL.editChanged = true;
-          }
-          HL.editEnded = true;
+          // Escape cancels: the game puts back what the field held when the edit began.
+          HL.editEnded = e.key === 'Escape' ? 2 : 1;
           input.blur();
         }
         e.stopPropagation();
@@ -300,7 +294,6 @@ mergeInto(LibraryManager.library, {
     input.style.fontSize = fontPx + 'px';
     input.maxLength = maxLength > 0 ? maxLength : 524288;
     input.value = UTF8ToString(textPtr);
-    HL.editStart = input.value;
     input.style.display = 'block';
     HL.editValue = input.value;
     HL.editChanged = false;
@@ -324,7 +317,8 @@ mergeInto(LibraryManager.library, {
   // once the player pressed Enter or Escape or left the field.
   hlweb_edit_poll__deps: ['$HL'],
   hlweb_edit_poll: function (endedPtr) {
-    HEAP32[endedPtr >> 2] = HL.editEnded ? 1 : 0;
+    // 0 still editing, 1 ended (Enter, focus gone), 2 cancelled (Escape).
+    HEAP32[endedPtr >> 2] = HL.editEnded === 2 ? 2 : HL.editEnded ? 1 : 0;
     if (!HL.editChanged) return 0;
     HL.editChanged = false;
     return HL.string(HL.editValue);

@@ -143,8 +143,9 @@ void UiInput::editKey(EditKey key) {
     case EditKey::Home: caret_ = 0; break;
     case EditKey::End: caret_ = text.size(); break;
     case EditKey::Escape:
+        // A cancelled edit changes nothing: no end-of-edit, so nothing is stored.
         text = textAtFocus_;
-        endEditing();
+        dropFocus();
         break;
     case EditKey::Enter: endEditing(); break;
     }

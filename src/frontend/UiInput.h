@@ -2,7 +2,8 @@
 // What the player's presses and typing do to the widgets, the same in every host: a press on
 // a button clicks it when released over the same button; a press on the text field gives it
 // the keyboard; a press anywhere else, Enter or Escape takes the keyboard away again (ending
-// the edit, onEndEdit); Escape first puts back the text the field had when the edit began.
+// the edit, onEndEdit); Escape cancels it, putting back the text the field had when the edit
+// began, without onEndEdit.
 // Presses on buttons, the field and panels with a background are the UI's (true from press()),
 // presses on the bare world are not. Typed text, the input method's composition, Backspace,
 // Delete, the caret keys and pasted text go through Utf8Edit, which counts code points and

@@ -76,6 +76,9 @@ TEST(DesktopOptionsTest, RejectsBadArgumentsWithOneLineNamingThem) {
         {{"--frames", "9", "--screenshot", "shot"}, "'shot'"},
         {{"--frames", "9", "--screenshot", ".png"}, "'.png'"},
         {{"--frames", "9", "--screenshot", "out/.png"}, "'out/.png'"},
+        {{"--palette", "colourblind"}, "'colourblind'"},
+        {{"--palette"}, "--palette needs a value"},
+        {{"--dump-layout", "l.jsonl"}, "--dump-layout needs --frames"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -83,6 +86,19 @@ TEST(DesktopOptionsTest, RejectsBadArgumentsWithOneLineNamingThem) {
         EXPECT_NE(error.find(c.mentions), std::string::npos) << "got: " << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     }
+}
+
+TEST(DesktopOptionsTest, SoundPaletteAndLayoutDumpForOneRun) {
+    std::string error;
+    const auto o = parseDesktopArgs({"--mute", "--palette", "colour-blind", "--frames", "4", "--dump-layout", "l.jsonl"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_TRUE(o->mute);
+    EXPECT_EQ(o->palette, PaletteKind::ColourBlind);
+    EXPECT_EQ(o->layoutDumpPath, "l.jsonl");
+    const auto plain = parseDesktopArgs({}, error);
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->mute);
+    EXPECT_FALSE(plain->palette) << "without the option the stored palette holds";
 }
 
 TEST(DesktopOptionsTest, AScreenshotNameEndingInPngIsTakenInAnyCase) {

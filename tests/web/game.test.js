@@ -248,7 +248,7 @@ describe('the player\'s name', () => {
       const img = await screenshotPixels(page);
       // The name field: the light grey bar above the colour buttons.
       const start = startButton(img);
-      const field = { x: 180, y: start.y - 127 };
+      const field = { x: 180, y: start.y - 153 };
       const editor = async () => {
         await page.touchscreen.tap(field.x, field.y);
         await page.waitForSelector('#hueland-name', { visible: true, timeout: 5000 });
@@ -293,7 +293,7 @@ describe('the privacy-policy control', () => {
       await waitFrames(page, 10);
       const start = startButton(await screenshotPixels(page));
       assert.ok(start, 'the menu is shown');
-      await page.touchscreen.tap(180, start.y + 60);
+      await page.touchscreen.tap(180, start.y + 52);
       // A new tab hides this one (its frames stop), so wait on the outcome, not on frames.
       const until = Date.now() + 5000;
       while (Date.now() < until && opened.length === 0 && !page.logs.some((l) => /browser:/.test(l)))
