@@ -57,6 +57,9 @@ public:
     void draw(const UiLayout& layout, const ViewInfo& view, const UiDrawState& state);
 
     std::size_t rasterCount() const { return text_.rasterCount(); }
+    // True when a panel (a background of kBackdropAlpha or more) covers part of the rectangle:
+    // a world label there is not drawn, as the panel hides the world behind it.
+    static bool underPanel(const UiLayout& layout, float x, float y, float w, float h);
     // Every text drawn in the last draw(), in drawing order.
     const std::vector<DrawnText>& drawnTexts() const { return drawn_; }
     // The same as JSON lines: {"object", "text", "room": [x, y, w, h], "drawn": [x, w],
@@ -74,8 +77,7 @@ private:
     // A line of text in `box`, fitted to its width less `pad` on each side.
     void drawText(const void* owner, const std::string& text, float pixelSize, const UiBox& box, TextAlign align,
                   Color color, bool shadow, float pad, float minShrink = LabelCache::kMinShrink);
-    // True when a panel (a background of kBackdropAlpha or more) covers part of the rectangle.
-    static bool underPanel(const UiLayout& layout, float x, float y, float w, float h);
+
     // A label with its bottom-left corner at (x, y), cut to the clip columns.
     void drawLabel(const Label& label, float x, float y, Clip clip, Color color);
     void drawShadowed(const Label& label, float x, float y, Clip clip, Color color, bool shadow);
