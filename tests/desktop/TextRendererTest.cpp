@@ -83,6 +83,12 @@ TEST(TextRendererTest, LettersTheMainFontLacksComeFromAFallback) {
     long ink = 0;
     for (std::uint8_t c : mixed.coverage) ink += c;
     EXPECT_GT(ink, 0L);
+    // Emoji outside the main font's own (U+1F3A8, U+1F3AD) come from a symbol font.
+    TextBitmap palette, masks;
+    ASSERT_TRUE(text->rasterize("\xF0\x9F\x8E\xA8", 24, palette));
+    ASSERT_TRUE(text->rasterize("\xF0\x9F\x8E\xAD", 24, masks));
+    if (palette.coverage == box1.coverage) GTEST_SKIP() << "no emoji font is installed (fonts-symbola)";
+    EXPECT_NE(palette.coverage, masks.coverage);
 }
 
 }  // namespace
