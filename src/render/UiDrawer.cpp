@@ -188,11 +188,18 @@ void UiDrawer::drawField(const UiNode& node) {
         // Inside the text the caret stands after its prefix; the composition goes at the end.
         float before = total;
         if (state_->caret < field.text.size() && composing.empty()) {
-            int w = 0, h = 0;
-            before = state_->caret == 0 ? 0.0f
-                     : text_.measure(std::string_view(field.text).substr(0, state_->caret), size, w, h)
-                         ? static_cast<float>(w)
-                         : total;
+            // Measured once per text, caret and size, so a blinking caret costs nothing.
+            if (caretText_ != field.text || caretBytes_ != state_->caret || caretSize_ != size) {
+                caretText_ = field.text;
+                caretBytes_ = state_->caret;
+                caretSize_ = size;
+                int w = 0, h = 0;
+                caretWidth_ = caretBytes_ == 0 ? 0.0f
+                              : text_.measure(std::string_view(caretText_).substr(0, caretBytes_), size, w, h)
+                                  ? static_cast<float>(w)
+                                  : -1.0f;
+            }
+            if (caretWidth_ >= 0.0f) before = caretWidth_;
         }
         const float cx = std::min(std::max(x + before + 1.0f, clip.x0), clip.x1);
         painter_.rect(cx, y + line * 0.15f, std::max(1.0f, 2.0f * scale_), line * 0.72f, ink);

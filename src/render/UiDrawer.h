@@ -89,6 +89,10 @@ private:
     float scale_ = 1.0f;  // framebuffer pixels per UI pixel (sizes are given for a 720-high window)
     float width_ = 0.0f, height_ = 0.0f;
     const GameObject* drawingObject_ = nullptr;  // whose text drawText() is placing
+    std::string caretText_;  // the field text the caret's place was measured in
+    std::size_t caretBytes_ = 0;
+    int caretSize_ = 0;
+    float caretWidth_ = 0.0f;  // its prefix's width; -1 when it could not be measured
     std::vector<DrawnText> drawn_;
 };
 
