@@ -4,7 +4,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -117,11 +116,16 @@ TEST(DesktopOptionsTest, TheManualDescribesEveryOptionTheHelpLists) {
     ASSERT_TRUE(in) << HUELAND_MANPAGE;
     const std::string man((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (const std::string& usage : {std::string(desktopUsage()), std::string(simulatorUsage())}) {
-        const std::regex option("--[a-z][a-z-]*");
-        for (auto it = std::sregex_iterator(usage.begin(), usage.end(), option); it != std::sregex_iterator(); ++it) {
+        // Each "--name" in the text, as the manual writes it ("\-\-name").
+        for (std::size_t at = usage.find("--"); at != std::string::npos; at = usage.find("--", at + 2)) {
+            std::size_t end = at + 2;
+            while (end < usage.size() && ((usage[end] >= 'a' && usage[end] <= 'z') || usage[end] == '-')) ++end;
+            const std::string option = usage.substr(at, end - at);
+            if (option.size() < 3) continue;
             std::string escaped;
-            for (char c : it->str()) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
-            EXPECT_NE(man.find(escaped), std::string::npos) << it->str() << " is not in the manual";
+            for (char c : option) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+            EXPECT_NE(man.find(escaped), std::string::npos) << option << " is not in the manual";
+            at = end - 2;
         }
     }
 }
