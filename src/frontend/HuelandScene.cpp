@@ -231,8 +231,10 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
         h.leaderBoard->leaderBoardRowInfoList.push_back(&row);
     }
 
-    // The first match's hint, low on the screen where the thumb goes.
-    GameObject& hintBand = panel(s, "Steer Hint", &inGame, {0.2f, 0.16f, 0.6f, 0.05f, Color{0.08f, 0.09f, 0.14f, 0.6f}}, true);
+    // The first match's hint, low on the screen where the thumb goes. Its band stays below
+    // the panel alpha, so a press on it still steers.
+    GameObject& hintBand =
+        panel(s, "Steer Hint", &inGame, {0.2f, 0.16f, 0.6f, 0.05f, Color{0.08f, 0.09f, 0.14f, 0.25f}}, true);
     UIText& hintText = label(s, "Steer Hint Text", hintBand, {0.0f, 0.0f, 1.0f, 1.0f}, "Drag to steer", 22.0f);
     auto& steerHint = s.createObject("Steer Hint Control").addComponent<SteerHint>();
     steerHint.hint = &hintText;

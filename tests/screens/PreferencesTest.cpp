@@ -7,6 +7,7 @@
 
 #include "match/GameController.h"
 #include "match/PlayerController.h"
+#include "frontend/UiLayout.h"
 #include "platform/GameObject.h"
 #include "platform/UIButton.h"
 #include "platform/UIText.h"
@@ -116,7 +117,13 @@ TEST(SteerHint, ShownInTheFirstMatchUntilTheFirstDragThenFadesAndStaysGone) {
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text, "Drag to steer");
     EXPECT_FLOAT_EQ(text->color.a, 1.0f);
-    // A press alone does not steer; a drag does.
+    // Where the thumb goes: a press on the hint steers, it is not the UI's.
+    UiLayout layout;
+    layout.build(f.scene, 540, 960);
+    const UiNode* band = layout.find(hintBand(f));
+    ASSERT_NE(band, nullptr);
+    EXPECT_EQ(layout.hit(band->box.x + band->box.w / 2, band->box.y + band->box.h / 2), nullptr);
+    // A press alone does not steer; a drag does, on the hint itself too.
     f.backend.pointerDown({270, 300});
     f.backend.step();
     f.backend.pointerMove({330, 300});
