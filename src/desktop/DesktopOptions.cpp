@@ -34,6 +34,7 @@ bool endsWithPng(const std::string& path) {
 const char* desktopUsage() {
     return "usage: hueland [options]              open the game window at the main menu\n"
            "       hueland simulate [options]     play whole matches headless (hueland simulate --help)\n"
+           "       hueland merge SHARD...         put a sharded simulate run together (hueland merge --help)\n"
            "       hueland notifications [...]    list the pending reminder notifications\n"
            "Options of the window:\n"
            "  --help                 show this text and exit\n"
