@@ -3,6 +3,25 @@
 #include <atomic>
 #include <cstddef>
 
+namespace {
+std::atomic<std::uint64_t> gCalls{0};
+inline void count() { gCalls.fetch_add(1, std::memory_order_relaxed); }
+}  // namespace
+
+std::uint64_t hl::bench::allocationCount() { return gCalls.load(std::memory_order_relaxed); }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer (the tests that link this), its allocator serves every call, and tells
+// a hook of each one; replacing malloc there would take memory from under it.
+#include <sanitizer/allocator_interface.h>
+
+namespace {
+void onAllocation(const volatile void*, std::size_t) { count(); }
+void onRelease(const volatile void*) {}
+const int gHooked = __sanitizer_install_malloc_and_free_hooks(onAllocation, onRelease);
+}  // namespace
+
+#else
 // glibc lets a program replace its allocator by defining these; each one counts and then hands
 // the call to glibc's own. Since operator new and every library call through them, nothing asks
 // for memory unseen.
@@ -13,13 +32,6 @@ void* __libc_realloc(void*, std::size_t);
 void* __libc_memalign(std::size_t, std::size_t);
 void __libc_free(void*);
 }
-
-namespace {
-std::atomic<std::uint64_t> gCalls{0};
-inline void count() { gCalls.fetch_add(1, std::memory_order_relaxed); }
-}  // namespace
-
-std::uint64_t hl::bench::allocationCount() { return gCalls.load(std::memory_order_relaxed); }
 
 extern "C" {
 
@@ -70,3 +82,5 @@ void* pvalloc(std::size_t size) {
 }
 
 }  // extern "C"
+
+#endif

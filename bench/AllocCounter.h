@@ -1,7 +1,8 @@
 #pragma once
 // Counts every call to the malloc family (malloc, calloc, realloc, the aligned ones) in the
-// benchmark binary, whoever makes it: operator new, the standard library, C libraries. Linked into
-// hueland_bench only; the game never sees it.
+// binary it is linked into, whoever makes it: operator new, the standard library, C libraries.
+// Linked into hueland_bench and the tests that count allocations; the game never sees it. Under
+// AddressSanitizer it counts through the sanitizer's allocation hook instead.
 #include <cstdint>
 
 namespace hl::bench {

@@ -49,9 +49,10 @@ public:
     ~LabelCache();
 
     // The label of (`owner`, `slot`) showing `text` at `pixelSize`, made smaller (down to
-    // kMinShrink of it) when wider than `fitWidth` pixels (0: no limit). Null for empty text
+    // `minShrink` of it) when wider than `fitWidth` pixels (0: no limit). Null for empty text
     // or a font failure. The pointer is valid until the next get() or endFrame().
-    const Label* get(const void* owner, int slot, std::string_view text, int pixelSize, int fitWidth = 0);
+    const Label* get(const void* owner, int slot, std::string_view text, int pixelSize, int fitWidth = 0,
+                     float minShrink = kMinShrink);
     // Ends a frame: forgets labels nobody asked for in the last kKeepFrames frames.
     void endFrame();
 
@@ -80,6 +81,7 @@ private:
         std::string text;  // what the widget wants shown
         int requestedSize = 0;
         int fitWidth = 0;
+        float minShrink = kMinShrink;
         bool current = false;  // the label shows `text` at that size and room
         unsigned lastUsed = 0;
         int capacityWidth = 0, capacityHeight = 0;

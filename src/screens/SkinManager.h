@@ -25,6 +25,10 @@ public:
     // The same colours written into `out`, whose room is reused: no allocation once it has room.
     void getAIColorList(std::vector<Color>& out) const;
     int colorIndex() const { return playerColorIndex; }
+    // Changes the whole list (another palette), keeping the player's position in it: the
+    // player's pawn is recoloured at once, and so are the bots, with the colours the next
+    // set-up would give them. An empty list changes nothing.
+    void usePalette(const std::vector<Color>& colors);
 
 private:
     void recolourPlayer() const;
