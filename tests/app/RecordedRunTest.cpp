@@ -78,11 +78,12 @@ TEST(RecordedRuns, EveryStampVersionLeavesTheRecordedGround) {
         bool ads;  // second chances: house ads that always fill, and a quick clock
         std::uint64_t ground;
     };
-    // FNV-1a of the ground's bytes after each match, recorded with the first stamp.
+    // FNV-1a of the ground's bytes after each match, recorded with the first stamp (and the
+    // colours the scene has now: a new palette changes these, not a rule).
     const Case cases[] = {
-        {1, 1, 1024, false, 0x736eb32979be2acaull},  {1, 2, 1024, false, 0x32c989543914d800ull},
-        {42, 3, 1024, false, 0xb85ff1591624a060ull}, {3, 1, 1024, true, 0x23ca9f4264ff8d27ull},
-        {9, 1, 256, false, 0xe2809270cc642842ull},   {5, 2, 512, true, 0x62442222a852f224ull},
+        {1, 1, 1024, false, 0x90669c6dd7c82f0eull},  {1, 2, 1024, false, 0x004fa0889128dbfaull},
+        {42, 3, 1024, false, 0x94eb1353e2abf572ull}, {3, 1, 1024, true, 0xe49a0751327118f2ull},
+        {9, 1, 256, false, 0x68c25841734a5413ull},   {5, 2, 512, true, 0xf8658c67f1dccb8dull},
     };
     stamp::Named kernels[8];
     const int n = stamp::availableKernels(kernels, 8);
