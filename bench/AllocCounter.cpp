@@ -13,7 +13,9 @@ std::uint64_t hl::bench::allocationCount() { return gCalls.load(std::memory_orde
 #if defined(__SANITIZE_ADDRESS__)
 // Under AddressSanitizer (the tests that link this), its allocator serves every call, and tells
 // a hook of each one; replacing malloc there would take memory from under it.
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's own entry point (GCC ships no header for it).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, std::size_t),
+                                                         void (*onFree)(const volatile void*));
 
 namespace {
 void onAllocation(const volatile void*, std::size_t) { count(); }
