@@ -33,7 +33,7 @@ int withCheckedOutput(const char* who, const char* what, const std::function<int
 }  // namespace
 
 // Modes: "simulate" plays headless, "merge" puts a sharded simulation back together,
-// "notifications" manages the reminders, anything else opens the window.
+// "notifications" lists the reminders, anything else opens the window.
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "simulate") {

@@ -303,7 +303,8 @@ mergeInto(LibraryManager.library, {
         // Enter while an input method composes picks its candidate; it does not end the edit.
         if (!e.isComposing && e.keyCode !== 229 && (e.key === 'Enter' || e.key === 'Escape')) {
           e.preventDefault();
-          HL.editEnded = true;
+          // Escape cancels: the game puts back what the field held when the edit began.
+          HL.editEnded = e.key === 'Escape' ? 2 : 1;
           input.blur();
         }
         e.stopPropagation();
@@ -344,7 +345,8 @@ mergeInto(LibraryManager.library, {
   // once the player pressed Enter or Escape or left the field.
   hlweb_edit_poll__deps: ['$HL'],
   hlweb_edit_poll: function (endedPtr) {
-    HEAP32[endedPtr >> 2] = HL.editEnded ? 1 : 0;
+    // 0 still editing, 1 ended (Enter, focus gone), 2 cancelled (Escape).
+    HEAP32[endedPtr >> 2] = HL.editEnded === 2 ? 2 : HL.editEnded ? 1 : 0;
     if (!HL.editChanged) return 0;
     HL.editChanged = false;
     return HL.string(HL.editValue);
@@ -375,5 +377,28 @@ mergeInto(LibraryManager.library, {
     h.player = [playerX, playerZ];
     h.inMatch = !!inMatch;
     if (menuShown && h.menuShownAt === undefined) h.menuShownAt = performance.now();
+  },
+
+  // What the screen shows, when it changed: controls by name with their rectangles in the
+  // page's client pixels, game seconds, whether a match runs or the menu shows, the field being
+  // edited (Frontend::screenJson).
+  hlweb_screen_report: function (jsonPtr) {
+    var h = window['hueland'] || (window['hueland'] = { frames: 0, work: [], intervals: [] });
+    var screen = JSON.parse(UTF8ToString(jsonPtr));
+    h.screen = screen;
+    h.controls = screen.controls;
+  },
+
+  // A watched match's results table, as `hueland simulate` prints it: kept in window.hueland
+  // and shown over the game.
+  hlweb_watch_results: function (tablePtr) {
+    var h = window['hueland'] || (window['hueland'] = { frames: 0, work: [], intervals: [] });
+    h.watch = UTF8ToString(tablePtr);
+    var pre = document.createElement('pre');
+    pre.id = 'hueland-watch';
+    pre.textContent = h.watch;
+    pre.style.cssText = 'position:fixed;left:0;right:0;bottom:0;margin:0;padding:8px;font:12px monospace;' +
+      'color:#fff;background:rgba(0,0,0,0.75);white-space:pre;overflow:auto;z-index:10';
+    document.body.appendChild(pre);
   },
 });

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -16,16 +17,19 @@
 #include "desktop/DisplayLoss.h"
 #include "desktop/LibnotifyDisplay.h"
 #include "desktop/Screenshot.h"
+#include "desktop/SdlAudio.h"
 #include "desktop/SdlBrowser.h"
 #include "desktop/SdlInput.h"
 #include "desktop/SettingsPath.h"
 #include "desktop/UiLayer.h"
 #include "desktop/Window.h"
+#include "engine/AtomicFile.h"
 #include "engine/StderrLog.h"
 #include "engine/UserDataFolder.h"
 #include "engine/UserLocale.h"
 #include "frontend/Frontend.h"
 #include "frontend/ViewInfo.h"
+#include "match/PlayerController.h"
 #include "render/WorldRenderer.h"
 
 namespace hl {
@@ -79,7 +83,12 @@ int runDesktop(const DesktopOptions& options) {
     setup.clients = desktopClients(setup.settings, log);
     setup.clock = options.fixedStep ? FrameClock::fixed() : FrameClock::wall();
     setup.editor = &editor;
+    setup.watch = options.watch;
+    setup.mute = options.mute;
+    setup.palette = options.palette;
     Frontend game(std::move(setup));
+    // Without a device the game plays silent; nothing waits for one.
+    std::unique_ptr<SdlAudio> audio = SdlAudio::open(game.sound(), log);
     SdlInput input(game.input());
 
     ViewInfo view;
@@ -95,11 +104,13 @@ int runDesktop(const DesktopOptions& options) {
         std::cerr << "hueland: " << error << "\n";
         return 1;
     }
+    world->markPlayer(&game.handles().player->gameObject());
     std::unique_ptr<UiLayer> ui = UiLayer::create(options.fontPath, error);
     if (!ui) {
         std::cerr << "hueland: " << error << "\n";
         return 1;
     }
+    std::ostringstream textDump;
 
     Screenshot screenshot;
     std::vector<std::pair<float, std::size_t>> frameStats;
@@ -108,11 +119,25 @@ int runDesktop(const DesktopOptions& options) {
     long frame = 0;
     bool lastFrame = false;
     Scene& scene = game.scene();
+    std::uint64_t dumpedControls = 0;
+    bool layoutDumpFailed = false;
     scene.setDrawHook([&] {
         world->draw(scene, view);
         game.layOut();
+        if (!options.dumpLayoutPath.empty() && !layoutDumpFailed) {
+            const std::uint64_t now = game.screenSignature();
+            if (now != dumpedControls || frame == 1) {
+                dumpedControls = now;
+                const std::string why = writeFileAtomically(options.dumpLayoutPath, game.screenJson() + "\n");
+                if (!why.empty()) {
+                    std::cerr << "hueland: cannot write the layout to " << options.dumpLayoutPath << ": " << why << "\n";
+                    layoutDumpFailed = true;
+                }
+            }
+        }
         ui->draw(game.layout(), view, game.ui(), editor.focusTicks());
         if (lastFrame && !options.screenshotPath.empty()) screenshot.capture(view.drawableWidth, view.drawableHeight);
+        if (lastFrame && !options.textDumpPath.empty()) ui->drawer().writeDrawnTexts(textDump);
     });
 
     game.begin(options.autostart);
@@ -125,6 +150,15 @@ int runDesktop(const DesktopOptions& options) {
     }
 
     constexpr double kMinFrameSeconds = 0.004;
+    // A watched match plays at real speed: one simulator step per step of wall time.
+    // So does a fixed step outside --frames: a game second is a second on the screen, wherever
+    // vsync is missing.
+    const double minFrameSeconds = options.watch       ? 1.0 / static_cast<double>(options.watch->fps)
+                                   : options.fixedStep ? static_cast<double>(FrameClock::kDefaultStep)
+                                                       : kMinFrameSeconds;
+    // After a watched match's results show, the window stays this long, then closes.
+    constexpr double kWatchLingerSeconds = 3.0;
+    double watchEndedAt = -1.0;
     const double tick = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
     const Uint64 started = SDL_GetPerformanceCounter();
     Uint64 previous = started;
@@ -144,18 +178,27 @@ int runDesktop(const DesktopOptions& options) {
                 window->toggleFullscreen();
                 continue;
             }
-            if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_ESCAPE && game.escapeQuits()) {
+            if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_ESCAPE &&
+                (game.escapeQuits() || game.watching())) {
                 quit = true;
                 continue;
             }
-            input.handleEvent(event);
+            // A watched match is the autopilot's; the viewer only looks.
+            if (!game.watching()) input.handleEvent(event);
         }
         if (quit) break;
 
         ++frame;
         lastFrame = options.frames > 0 && frame >= options.frames;
-        game.frame(static_cast<double>(SDL_GetPerformanceCounter() - started) * tick);
+        const double clock = static_cast<double>(SDL_GetPerformanceCounter() - started) * tick;
+        game.frame(clock);
+        if (audio) audio->pump();
         window->swap();
+        if (const std::string* results = game.watchResults(); results && watchEndedAt < 0) {
+            std::cout << *results << std::flush;
+            watchEndedAt = clock;
+        }
+        if (watchEndedAt >= 0 && clock - watchEndedAt >= kWatchLingerSeconds) lastFrame = true;
         if (window->contextLost()) {
             // Nothing can be drawn any more; the name reached the store file when it was edited.
             std::cerr << "hueland: the graphics context was lost; exiting (the saved name is kept)\n";
@@ -166,9 +209,9 @@ int runDesktop(const DesktopOptions& options) {
         // Where vsync does not pace the swap (some drivers, a virtual display) the loop would
         // spin a core flat out; hold frames to at least 4 ms, which no real display outpaces.
         // Scripted runs (--frames) stay unpaced so tests and benchmarks see the bare frame.
-        if (options.frames == 0) {
+        if (options.frames == 0 || options.watch) {
             const double spent = static_cast<double>(SDL_GetPerformanceCounter() - previous) * tick;
-            if (spent < kMinFrameSeconds) SDL_Delay(static_cast<Uint32>((kMinFrameSeconds - spent) * 1000.0));
+            if (spent < minFrameSeconds) SDL_Delay(static_cast<Uint32>((minFrameSeconds - spent) * 1000.0));
         }
 
         const Uint64 now = SDL_GetPerformanceCounter();
@@ -186,6 +229,15 @@ int runDesktop(const DesktopOptions& options) {
             code = 1;
         } else if (!screenshot.save(options.screenshotPath, error)) {
             std::cerr << "hueland: " << error << "\n";
+            code = 1;
+        }
+    }
+    if (!options.textDumpPath.empty()) {
+        std::ofstream out(options.textDumpPath);
+        out << textDump.str();
+        out.flush();
+        if (!lastFrame || !out) {
+            std::cerr << "hueland: cannot write the drawn texts to " << options.textDumpPath << "\n";
             code = 1;
         }
     }

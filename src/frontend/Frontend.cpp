@@ -1,12 +1,16 @@
 #include "frontend/Frontend.h"
 
+#include <cmath>
+
 #include "engine/FileKeyValueStore.h"
+#include "frontend/Controls.h"
 #include "engine/MemoryKeyValueStore.h"
 #include "match/GameController.h"
 #include "match/GameStates.h"
 #include "match/PlayerController.h"
 #include "platform/GameObject.h"
 #include "platform/UIButton.h"
+#include "screens/Preferences.h"
 #include "screens/UIController.h"
 
 namespace hl {
@@ -26,35 +30,68 @@ std::unique_ptr<Scene> makeScene(const FrontendSetup& s, FrontendServices& front
 }  // namespace
 
 Frontend::Frontend(FrontendSetup setup)
-    : settings_(setup.settings), seed_(setup.seed), clock_(setup.clock),
-      services_(std::make_unique<FrontendServices>(settings_, *setup.log, setup.seed, setup.dataFolder,
-                                                   std::move(setup.clients))),
-      scene_(makeScene(setup, *services_)), handles_(buildHuelandScene(*scene_, setup.scene)),
-      ui_(*scene_, layout_, setup.editor), router_(ui_, pointer_) {
-    services_->attachScene(*scene_);
+    : settings_(setup.settings), seed_(setup.watch ? matchSeed(setup.watch->runSeed, setup.watch->match) : setup.seed),
+      clock_(setup.clock),
+      watch_(setup.watch ? std::make_unique<WatchedMatch>(*setup.watch, *setup.log, setup.scene.canvasSize) : nullptr),
+      services_(watch_ ? nullptr
+                       : std::make_unique<FrontendServices>(settings_, *setup.log, setup.seed, setup.dataFolder,
+                                                            std::move(setup.clients))),
+      ownScene_(watch_ ? nullptr : makeScene(setup, *services_)), scene_(watch_ ? &watch_->scene() : ownScene_.get()),
+      handles_(watch_ ? watch_->handles() : buildHuelandScene(*scene_, setup.scene)),
+      mute_(setup.mute), palette_(setup.palette), ui_(*scene_, layout_, setup.editor), router_(ui_, pointer_) {
+    if (services_) services_->attachScene(*scene_);
+    // A tool's observer (a test's, a watched match's) comes first; the game itself has none.
+    if (handles_.game && !handles_.game->observer) handles_.game->observer = &cuePlayer_;
+    ui_.setClickListener([this] { cuePlayer_.buttonPressed(); });
     setView(view_);
 }
 
-Frontend::~Frontend() { scene_->setDrawHook({}); }
+Frontend::~Frontend() {
+    scene_->setDrawHook({});
+    if (handles_.game && handles_.game->observer == &cuePlayer_) handles_.game->observer = nullptr;
+}
 
 void Frontend::setView(const ViewInfo& view) {
     const std::array<float, 16> projection = view_.viewProjection;
     view_ = view;
     view_.viewProjection = projection;
-    scene_->setScreenSize({static_cast<float>(view.windowWidth), static_cast<float>(view.windowHeight)});
+    // A watched match keeps the simulator's screen, where its autopilot anchors its drags.
+    if (!watch_) scene_->setScreenSize({static_cast<float>(view.windowWidth), static_cast<float>(view.windowHeight)});
     router_.setView(view_);
 }
 
 void Frontend::begin(bool autostart) {
+    if (watch_) {
+        watch_->begin();
+        if (mute_) mixer_.setMuted(true);
+        return;
+    }
     scene_->begin();
+    if (Preferences* prefs = handles_.preferences) {
+        if (mute_) prefs->setMuted(true, false);
+        if (palette_) prefs->setPalette(*palette_, false);
+    }
+    followPreferences();
     if (autostart && handles_.startButton) handles_.startButton->click();
 }
 
 void Frontend::frame(double now) {
+    if (watch_) {
+        watch_->frame();
+        return;
+    }
     services_->poll(now);
     FrameInput input = clock_.next(now);
     input.pointer = pointer_.sample();
     scene_->runFrame(input);
+    followPreferences();
+}
+
+void Frontend::followPreferences() {
+    if (const Preferences* prefs = handles_.preferences) {
+        mixer_.setMuted(prefs->muted());
+        mixer_.setVolume(prefs->volume());
+    }
 }
 
 void Frontend::layOut() {
@@ -74,6 +111,25 @@ FrameReport Frontend::report() const {
     const UIController* ui = handles_.ui;
     r.menuShown = ui && ui->mainMenuPanel && ui->mainMenuPanel->activeInHierarchy();
     return r;
+}
+
+std::string Frontend::screenJson(float offsetX, float offsetY) const {
+    const FrameReport r = report();
+    std::string out = "{\"seconds\": " + std::to_string(static_cast<long>(std::floor(scene_->time().time)));
+    out += std::string(", \"inMatch\": ") + (r.inMatch ? "true" : "false");
+    out += std::string(", \"menu\": ") + (r.menuShown ? "true" : "false");
+    const UiNode* editing = ui_.isEditing() ? layout_.find(ui_.focusedObject()) : nullptr;
+    out += ", \"editing\": " + (editing ? jsonString(editing->object->name()) : std::string("null"));
+    out += ", \"controls\": " + controlsJson(layout_, view_, offsetX, offsetY) + "}";
+    return out;
+}
+
+std::uint64_t Frontend::screenSignature() const {
+    const FrameReport r = report();
+    std::uint64_t h = controlsSignature(layout_);
+    h = (h ^ static_cast<std::uint64_t>(std::floor(scene_->time().time))) * 0x100000001B3ull;
+    h = (h ^ (r.inMatch ? 1u : 0u) ^ (r.menuShown ? 2u : 0u) ^ (ui_.isEditing() ? 4u : 0u)) * 0x100000001B3ull;
+    return h;
 }
 
 std::unique_ptr<KeyValueStore> openStore(const std::string& folder, Log& log) {

@@ -3,6 +3,7 @@
 // the ground and its bounds, the panels and their layout. The game, the simulator and the
 // tests all build it from here.
 #include "platform/Scene.h"
+#include "screens/Palette.h"
 
 namespace hl {
 
@@ -15,6 +16,7 @@ class NameManager;
 class NotificationController;
 class PaintCanvas;
 class PlayerController;
+class Preferences;
 class PushManager;
 class SkinManager;
 class UIButton;
@@ -43,10 +45,14 @@ struct HuelandScene {
     UIButton* continueButton = nullptr;
     UIButton* watchButton = nullptr;
     UIButton* declineButton = nullptr;
+    UIButton* soundButton = nullptr;
+    UIButton* paletteButton = nullptr;
+    Preferences* preferences = nullptr;
 };
 
 struct SceneOptions {
     int canvasSize = 1024;  // texels per side of the ground's paint
+    PaletteKind palette = PaletteKind::Default;  // the pawn colours the scene starts with
 };
 
 // Builds every object of the scene; call scene.begin() afterwards.

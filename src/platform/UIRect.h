@@ -15,6 +15,12 @@ public:
 
     float x = 0.0f, y = 0.0f, w = 1.0f, h = 1.0f;
     Color background{0, 0, 0, 0};  // alpha 0 draws nothing
+    // A line along the inside of the rectangle's edge; alpha 0 draws none. Width in pixels
+    // at a 720-pixel-high window, like font sizes.
+    Color border{0, 0, 0, 0};
+    float borderWidth = 0.0f;
+    // A soft dark copy below and to the right, so the widget stands out from any ground.
+    bool shadow = false;
 };
 
 }  // namespace hl

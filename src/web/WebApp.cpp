@@ -3,6 +3,7 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -13,12 +14,15 @@
 #include "engine/StderrLog.h"
 #include "frontend/Frontend.h"
 #include "frontend/ViewInfo.h"
+#include "match/PlayerController.h"
+#include "screens/Palette.h"
 #include "render/Gl.h"
 #include "render/UiDrawer.h"
 #include "render/WorldRenderer.h"
 #include "web/CanvasTextRenderer.h"
 #include "web/FetchAnalyticsClient.h"
 #include "web/LocalStorageStore.h"
+#include "web/WebAudio.h"
 #include "web/WebBridge.h"
 #include "web/WebBrowser.h"
 #include "web/WebInput.h"
@@ -29,6 +33,8 @@
 extern "C" {
 void hlweb_canvas_rect(float* x, float* y, float* w, float* h);
 void hlweb_frame_report(double workMs, double frameMs, float playerX, float playerZ, int inMatch, int menuShown);
+void hlweb_screen_report(const char* json);
+void hlweb_watch_results(const char* table);
 }
 
 namespace hl {
@@ -48,8 +54,17 @@ struct WebGame {
     std::unique_ptr<WorldRenderer> world;
     CanvasTextRenderer text;
     std::unique_ptr<UiDrawer> ui;
+    std::unique_ptr<WebAudio> audio;
     double cssWidth = 0.0, cssHeight = 0.0, pixelRatio = 0.0;
+    float canvasLeft = 0.0f, canvasTop = 0.0f;
     double previous = 0.0;
+    std::uint64_t reportedScreen = 0;
+    bool resultsReported = false;
+    // A watched match keeps to real speed where frames come slower than its step: the steps
+    // due by the wall clock run back to back, only the last of them drawn.
+    double watchStarted = -1.0;
+    long watchSteps = 0;
+    bool skipDraw = false;
 };
 
 WebGame* game = nullptr;  // the page's one game, alive until the page goes
@@ -79,10 +94,13 @@ void refreshSize(WebGame& g) {
     float x = 0, y = 0, cw = 0, ch = 0;
     hlweb_canvas_rect(&x, &y, &cw, &ch);
     g.input->setCanvasOrigin(x, y);
+    g.canvasLeft = x, g.canvasTop = y;
+    g.reportedScreen = 0;  // the controls moved on the page
 }
 
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
     WebGame& g = *game;
+    if (g.game->watching()) return EM_FALSE;  // a watched match is the autopilot's
     PageMouseEvent m;
     m.button = e->button;
     m.clientX = e->clientX;
@@ -103,6 +121,7 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
 
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
     WebGame& g = *game;
+    if (g.game->watching()) return EM_TRUE;
     PageTouchPoint points[32];
     const int n = std::min(e->numTouches, 32);
     for (int i = 0; i < n; ++i) {
@@ -128,6 +147,7 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
 }
 
 EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
+    if (game->game->watching()) return EM_FALSE;
     return game->input->key(e->code, type == EMSCRIPTEN_EVENT_KEYDOWN, e->repeat) ? EM_TRUE : EM_FALSE;
 }
 
@@ -153,11 +173,35 @@ void frame() {
 
     refreshSize(g);
     g.editor.poll(g.game->ui());
-    g.game->frame(start / 1000.0);
+    if (g.game->watching()) {
+        constexpr long kMostStepsPerFrame = 8;
+        if (g.watchStarted < 0) g.watchStarted = start;
+        const double step = 1000.0 / 60.0;
+        const long due = static_cast<long>((start - g.watchStarted) / step) + 1 - g.watchSteps;
+        const long steps = std::clamp(due, 1L, kMostStepsPerFrame);
+        for (long i = 0; i < steps; ++i) {
+            g.skipDraw = i + 1 < steps;
+            g.game->frame(start / 1000.0);
+        }
+        g.skipDraw = false;
+        g.watchSteps += steps;
+    } else {
+        g.game->frame(start / 1000.0);
+    }
+    g.audio->pump();
 
     const double work = emscripten_get_now() - start;
     const FrameReport r = g.game->report();
     hlweb_frame_report(work, frameMs, r.player.x, r.player.z, r.inMatch ? 1 : 0, r.menuShown ? 1 : 0);
+    // Test drivers find the controls in window.hueland.controls, in the page's client pixels.
+    if (const std::uint64_t screen = g.game->screenSignature(); screen != g.reportedScreen) {
+        g.reportedScreen = screen;
+        hlweb_screen_report(g.game->screenJson(g.canvasLeft, g.canvasTop).c_str());
+    }
+    if (const std::string* results = g.game->watchResults(); results && !g.resultsReported) {
+        g.resultsReported = true;
+        hlweb_watch_results(results->c_str());
+    }
 }
 
 PlatformClients webClients(const Settings& settings, Log& log, WebNotificationDisplay*& display) {
@@ -201,10 +245,22 @@ int startWebGame() {
     else
         g.log.line("settings: the page brought no settings.json; using the defaults");
 
-    bool hasSeed = false, autostart = false, fixedStep = false;
+    bool hasSeed = false, autostart = false, fixedStep = false, hasWatch = false, mute = false, hasPalette = false;
     const std::string seedText = queryValue("seed", hasSeed);
+    const std::string watchText = queryValue("watch", hasWatch);
+    if (hasWatch) {
+        setup.watch = parseWatchRequest(watchText);
+        if (!setup.watch) g.log.line("hueland: ?watch is not SEED or SEED:K (whole numbers, K from 1); playing instead");
+    }
     queryValue("autostart", autostart);
     queryValue("fixedStep", fixedStep);
+    queryValue("mute", mute);
+    const std::string paletteText = queryValue("palette", hasPalette);
+    if (hasPalette) {
+        setup.palette = parsePalette(paletteText);
+        if (!setup.palette) g.log.line("hueland: ?palette is default or colour-blind; keeping the stored one");
+    }
+    setup.mute = mute;
     std::uint64_t seed = static_cast<std::uint64_t>(emscripten_get_now() * 1000.0) ^
                          static_cast<std::uint64_t>(emscripten_random() * 4294967296.0);
     if (hasSeed) {
@@ -225,6 +281,7 @@ int startWebGame() {
     setup.editor = &g.editor;
     g.game = std::make_unique<Frontend>(std::move(setup));
     g.input = std::make_unique<WebInput>(g.game->input());
+    g.audio = std::make_unique<WebAudio>(g.game->sound());
 
     std::string error;
     g.world = WorldRenderer::create(error);
@@ -233,10 +290,12 @@ int startWebGame() {
         g.log.line("hueland: " + (error.empty() ? std::string("cannot set up drawing") : error));
         return 1;
     }
+    g.world->markPlayer(&g.game->handles().player->gameObject());
     refreshSize(g);
 
     g.game->scene().setDrawHook([] {
         WebGame& w = *game;
+        if (w.skipDraw) return;
         w.world->draw(w.game->scene(), w.view);
         w.game->layOut();
         const UiInput& edit = w.game->ui();

@@ -11,6 +11,12 @@ checks what a person would see, in the game's screenshots or the live screen:
   name       a name typed into the name field is stored, and shows again after a restart
   install    `cmake --install` lays out every file, valid, and the installed game finds its
              settings from where it is installed
+  watch      `hueland --watch 5:3` ends on the results table `hueland simulate --seed 5
+             --matches 3` prints for match 3, byte for byte
+
+The game says where its controls are and what it shows (--dump-layout), so the cases press
+controls by name and wait for what the game reports, on a fixed game step (--fixed-step) where
+time matters, instead of searching colours, clicking at offsets or sleeping.
   screenshot not a test: steers through a few seconds of a match and saves the window as
              it is on the screen to --out (the README's picture)
 
@@ -18,6 +24,7 @@ usage: window_test.py --game BIN [--xvfb XVFB] [--xdotool XDOTOOL] [--build-dir 
 """
 
 import argparse
+import array
 import json
 import os
 import shutil
@@ -32,28 +39,27 @@ from picture import hue_class, hue_of, read_png, read_xwd  # noqa: E402
 
 # The pawn colours of the scene, as hues (degrees): cherry, cobalt, leaf, sunflower, violet,
 # tangerine, teal, bubblegum.
-PAWN_COLOURS = [(0.91, 0.22, 0.29), (0.16, 0.47, 0.95), (0.18, 0.76, 0.35), (0.98, 0.76, 0.09),
-                (0.58, 0.29, 0.89), (0.99, 0.49, 0.13), (0.09, 0.78, 0.80), (0.96, 0.42, 0.75)]
+PAWN_COLOURS = [(0.75, 0.04, 0.17), (0.36, 0.46, 1.00), (0.15, 0.71, 0.47), (0.90, 0.73, 0.03),
+                (0.37, 0.16, 0.86), (0.77, 0.42, 0.00), (0.19, 0.85, 1.00), (1.00, 0.47, 0.76)]
 PAWN_HUES = [hue_of(*c) for c in PAWN_COLOURS]
 COLOUR_NAMES = ["cherry", "cobalt", "leaf", "sunflower", "violet", "tangerine", "teal", "bubblegum"]
 
 
 def card_region(x, y, w, h):
-    """A control of the menu card as a screen region (shares, y from the top).
+    """A picture of the menu card as a screen region (shares, y from the top).
 
-    The card fills (0.06, 0.03, 0.88, 0.39) of the window with y upward, as the scene lays
-    it out; its controls are shares of the card.
+    The card fills (0.06, 0.03, 0.88, 0.41) of the window with y upward, as the scene lays
+    it out; the colour swatch, which is no control, and the name field's picture are shares
+    of it.
     """
-    left, bottom = 0.06 + 0.88 * x, 0.03 + 0.39 * y
-    return (left, 1 - (bottom + 0.39 * h), left + 0.88 * w, 1 - bottom)
+    left, bottom = 0.06 + 0.88 * x, 0.03 + 0.41 * y
+    return (left, 1 - (bottom + 0.41 * h), left + 0.88 * w, 1 - bottom)
 
 
 TITLE = (0.14, 0.05, 0.86, 0.145)
-CARD = (0.06, 0.58, 0.94, 0.97)
-NAME_FIELD = card_region(0.08, 0.78, 0.84, 0.16)
-SWATCH = card_region(0.3, 0.54, 0.4, 0.16)
-START = card_region(0.2, 0.25, 0.6, 0.2)
-POLICY = card_region(0.28, 0.05, 0.44, 0.12)
+CARD = (0.06, 0.56, 0.94, 0.97)
+NAME_FIELD = card_region(0.08, 0.80, 0.84, 0.15)
+SWATCH = card_region(0.3, 0.61, 0.4, 0.14)
 # Where the pawn stands: the camera looks at it from behind and above.
 PAWN = (0.42, 0.34, 0.58, 0.56)
 
@@ -72,6 +78,25 @@ class Failure(Exception):
 def check(condition, message):
     if not condition:
         raise Failure(message)
+
+
+def read_screen(path):
+    """What the game last reported of its screen (--dump-layout), or None before it has."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            return json.load(f)
+    except (OSError, ValueError):
+        return None
+
+
+def find_control(screen, name):
+    return next((c for c in (screen or {}).get("controls", []) if c["name"] == name), None)
+
+
+def region_of(control, width, height):
+    """A control's rectangle (window points) as shares of the window, y from the top."""
+    return (control["x"] / width, control["y"] / height,
+            (control["x"] + control["w"]) / width, (control["y"] + control["h"]) / height)
 
 
 class Display:
@@ -138,8 +163,8 @@ class Session:
     def path(self, name):
         return os.path.join(self.workdir, name)
 
-    def run_game(self, *game_args, timeout=90, game=None):
-        """Runs the game to its end (with --frames), returns its standard error."""
+    def run_game(self, *game_args, timeout=90, game=None, output=False):
+        """Runs the game to its end (with --frames), returns its standard error (and output)."""
         try:
             done = subprocess.run([game or self.args.game, *game_args], env=self.env,
                                   capture_output=True, timeout=timeout)
@@ -147,12 +172,15 @@ class Session:
             raise Failure(f"hueland {' '.join(game_args)} did not finish within {timeout} s")
         err = done.stderr.decode(errors="replace")
         check(done.returncode == 0, f"hueland {' '.join(game_args)} exited {done.returncode}:\n{err}")
-        return err
+        return (err, done.stdout.decode(errors="replace")) if output else err
 
     def start_game(self, *game_args):
         # A file, not a pipe: a pipe nobody reads would stall the game once full.
         self.game_log = open(self.path("game.log"), "w+b")
-        self.game = subprocess.Popen([self.args.game, *game_args], env=self.env,
+        self.layout = self.path("layout.json")
+        if os.path.exists(self.layout):
+            os.remove(self.layout)
+        self.game = subprocess.Popen([self.args.game, *game_args, "--dump-layout", self.layout], env=self.env,
                                      stdout=subprocess.DEVNULL, stderr=self.game_log)
         found = self.xdotool("search", "--sync", "--onlyvisible", "--name", "^Hueland$", timeout=30)
         self.window = found.split()[0]
@@ -195,6 +223,32 @@ class Session:
         check(rc == 0, f"xmodmap could not bind {keysyms}:\n{out}")
         time.sleep(0.3)
 
+    def wait_screen(self, what, predicate, timeout=30):
+        """Waits until what the game reports of its screen satisfies `predicate`."""
+        deadline = time.monotonic() + timeout
+        screen = None
+        while time.monotonic() < deadline:
+            check(self.game.poll() is None, f"the game exited while waiting for {what}")
+            screen = read_screen(self.layout)
+            if screen is not None and predicate(screen):
+                return screen
+            time.sleep(0.02)
+        raise Failure(f"gave up waiting for {what} after {timeout} s (last reported: {screen})")
+
+    def control(self, name, timeout=30):
+        return find_control(self.wait_screen(f"the {name} control", lambda sc: find_control(sc, name),
+                                             timeout), name)
+
+    def press(self, name):
+        """Clicks the middle of the named control."""
+        c = self.control(name)
+        self.xdotool("mousemove", "--window", self.window, str(int(c["x"] + c["w"] / 2)),
+                     str(int(c["y"] + c["h"] / 2)), "click", "1")
+
+    def play_until(self, seconds, timeout=60):
+        """Waits until `seconds` of game time have passed."""
+        return self.wait_screen(f"{seconds} s of game time", lambda sc: sc["seconds"] >= seconds, timeout)
+
     def point(self, fx, fy):
         """Window position from shares of the window, y from the top, as xdotool wants it."""
         return str(int(fx * self.width)), str(int(fy * self.height))
@@ -205,16 +259,6 @@ class Session:
         if name:
             picture.save_png(self.path(name + ".png"))
         return picture
-
-    def wait_for(self, what, predicate, timeout=30):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            picture = self.shot()
-            if predicate(picture):
-                return picture
-            time.sleep(0.2)
-        picture.save_png(self.path("last-seen.png"))
-        raise Failure(f"gave up waiting for {what} after {timeout} s (last seen: {self.path('last-seen.png')})")
 
     def close(self):
         if self.game is not None and self.game.poll() is None:
@@ -272,14 +316,15 @@ def describe(counts):
 
 
 def leaderboard_drawn(picture):
-    """Seven rows in seven pawn colours, each with its percentage written in white."""
+    """Seven rows in seven pawn colours, each with its percentage written (white on dark rows,
+    dark on light ones)."""
     seen = []
     for i in range(7):
         row = leaderboard_row(i)
         colour, fill, _ = dominant(picture, row)
         if fill < 0.4 or colour in seen:
             return False, f"row {i + 1}: {COLOUR_NAMES[colour]} covers {fill:.0%} (rows so far {seen})"
-        if share(picture, row, white) < 0.02:
+        if share(picture, row, lambda r, g, b: white(r, g, b) or max(r, g, b) < 60) < 0.02:
             return False, f"row {i + 1} has no text on it"
         seen.append(colour)
     return True, ""
@@ -289,16 +334,24 @@ def leaderboard_drawn(picture):
 
 def case_menu(s):
     png = s.path("menu.png")
-    s.run_game("--frames", "60", "--screenshot", png, "--seed", "3", "--data-dir", s.path("data"))
+    layout = s.path("menu.json")
+    s.run_game("--frames", "60", "--screenshot", png, "--seed", "3", "--data-dir", s.path("data"),
+               "--dump-layout", layout)
     p = read_png(png)
+    screen = read_screen(layout)
+    check(screen is not None and screen["menu"], f"the game reported no main menu ({screen})")
     check((p.width, p.height) == (540, 960), f"the default window is 540 x 960, the picture is "
                                              f"{p.width} x {p.height}")
     check(p.edges(TITLE, 60) > 0.01, f"the title band holds no text (edges {p.edges(TITLE, 60):.3f})")
     yellow = sum(r > 200 and g > 160 and b < 140 for _, _, r, g, b in p.pixels(TITLE))
     check(yellow > 500, f"no title letters in the title colour ({yellow} pixels)")
     check(share(p, CARD, dark) > 0.25, "the menu card is not drawn")
-    for name, region in (("name field", NAME_FIELD), ("Start", START), ("Privacy Policy", POLICY),
-                         ("Colour", SWATCH)):
+    regions = [("Colour", SWATCH)]
+    for name in ("Name Field", "Start", "Privacy Policy"):
+        control = find_control(screen, name)
+        check(control is not None, f"the menu shows no {name} control ({screen})")
+        regions.append((name, region_of(control, p.width, p.height)))
+    for name, region in regions:
         text = share(p, region, white)
         check(text > 0.005 and p.edges(region, 60) > 0.004,
               f"the {name} control shows no text ({text:.1%} white pixels)")
@@ -310,11 +363,10 @@ def case_menu(s):
 
 
 def case_match(s):
-    # Frames are not paced under Xvfb, so a number of frames says little about game time
-    # (which is wall time): watch the live screen for a few seconds of play instead.
-    s.start_game("--autostart", "--seed", "7", "--data-dir", s.path("data"))
-    s.wait_for("the match to start (its leaderboard)", lambda p: leaderboard_drawn(p)[0])
-    time.sleep(3)
+    # Three seconds of play after the 3-second countdown, on the fixed step.
+    s.start_game("--autostart", "--fixed-step", "--seed", "7", "--data-dir", s.path("data"))
+    s.wait_screen("the match", lambda sc: sc["inMatch"])
+    s.play_until(6)
     p = s.shot("match")
     ok, why = leaderboard_drawn(p)
     check(ok, f"leaderboard not drawn: {why}")
@@ -327,71 +379,60 @@ def case_match(s):
     s.wait_game()
 
 
-def drag_once(s, direction, seed, attempt):
-    """One match with one drag; None if a pickup splash hid the trail, else (ok, what was seen)."""
-    s.start_game("--autostart", "--seed", str(seed), "--data-dir", s.path(f"data-{attempt}"))
-    before = s.wait_for("the match to start (its leaderboard)", lambda p: leaderboard_drawn(p)[0])
+def case_drag(s, direction):
+    # The fixed step replays the seed's match exactly up to the drag, so its pawn has room
+    # both ways and no pickup lies in the way.
+    s.start_game("--autostart", "--fixed-step", "--seed", str(DRAG_SEED), "--data-dir", s.path("data"))
+    s.wait_screen("the match", lambda sc: sc["inMatch"])
+    before = s.shot("before-drag")
     player, _, pixels = dominant(before, PAWN)
     check(pixels > 500, f"no pawn in the middle of the view ({describe(classes(before, PAWN))})")
-    s.xdotool("mousemove", "--window", s.window, *s.point(0.5, 0.7))
-    s.xdotool("mousedown", "1")
+    start = s.play_until(4)["seconds"]
     dx, dy = {"right": (0.25, 0.0), "up": (0.0, -0.2)}[direction]
-    for k in range(1, 11):
-        s.xdotool("mousemove", "--window", s.window, *s.point(0.5 + dx * k / 10, 0.7 + dy * k / 10))
-        time.sleep(0.03)
-    time.sleep(1.5)
+    s.xdotool("mousemove", "--window", s.window, *s.point(0.5, 0.7), "mousedown", "1",
+              "mousemove", "--window", s.window, *s.point(0.5 + dx / 2, 0.7 + dy / 2),
+              "mousemove", "--window", s.window, *s.point(0.5 + dx, 0.7 + dy))
+    s.play_until(start + 2)
     s.xdotool("mouseup", "1")
-    time.sleep(0.3)
-    after = s.shot(f"after-drag-{attempt}")
+    s.play_until(start + 3)
+    after = s.shot("after-drag")
     s.game.send_signal(signal.SIGTERM)
     s.wait_game()
-    # A pickup taken on the way paints a wide disc round the pawn, which hides the trail.
-    above = classes(after, (0.1, 0.40, 0.4, 0.47))[player] + classes(after, (0.6, 0.40, 0.9, 0.47))[player]
-    if above > 3000:
-        return None
     # The camera follows the pawn, so the paint it left behind lies opposite the drag.
     left = classes(after, (0.0, 0.38, 0.40, 0.62))[player]
     right = classes(after, (0.60, 0.38, 1.0, 0.62))[player]
     below = classes(after, (0.40, 0.62, 0.60, 1.0))[player]
     found = f"{COLOUR_NAMES[player]} paint: {left} left, {right} right, {below} below the pawn"
     if direction == "right":
-        return left > 1500 and left > 4 * right and left > 2 * below, \
-            f"after a drag to the right the trail should lie left of the pawn ({found})"
-    return below > 1500 and below > 4 * max(left, right), \
-        f"after an upward drag the trail should lie below the pawn ({found})"
+        check(left > 1500 and left > 4 * right and left > 2 * below,
+              f"after a drag to the right the trail should lie left of the pawn ({found})")
+    else:
+        check(below > 1500 and below > 4 * max(left, right),
+              f"after an upward drag the trail should lie below the pawn ({found})")
 
 
-def case_drag(s, direction):
-    # The clock is real, so pawns and pickups are never quite where they were the last time,
-    # and now and then the pawn takes a pickup on the way; that run shows nothing either way
-    # and is played again.
-    # Up to six tries, each on another seed that starts the player with room both ways, so one
-    # pickup lying in the way cannot spoil them all.
-    for attempt, seed in enumerate((11, 13, 23, 29, 31, 37)):
-        outcome = drag_once(s, direction, seed, attempt)
-        if outcome is not None:
-            check(*outcome)
-            return
-    raise Failure("every run took a pickup on the way; no trail to judge")
+DRAG_SEED = 11
 
 
 def case_name(s):
     data = s.path("data")
     typed = "Zoë"
     s.start_game("--seed", "5", "--data-dir", data)
-    menu = s.wait_for("the main menu", lambda p: share(p, START, white) > 0.005)
-    s.xdotool("mousemove", "--window", s.window, *s.point(0.5, (NAME_FIELD[1] + NAME_FIELD[3]) / 2))
-    s.xdotool("click", "1")
-    time.sleep(0.3)
+    field_control = s.control("Name Field")
+    menu = s.shot("menu")
+    s.press("Name Field")
+    s.wait_screen("the name field to take the keyboard", lambda sc: sc["editing"] == "Name Field")
     s.xdotool("key", "--delay", "20", *(["End"] + ["BackSpace"] * 24))
     # xdotool types a letter missing from the keyboard map by binding it for one key press,
     # and the game may read that press after the binding is gone; so bind it for good first.
     s.bind_key("ediaeresis", "Ediaeresis")
     s.xdotool("type", "--delay", "80", typed)
     s.xdotool("key", "Return")
-    time.sleep(0.5)
+    ended = s.wait_screen("the edit to end", lambda sc: sc["editing"] is None)["seconds"]
+    # Frames after the edit ended have been drawn once the game's clock has moved on.
+    s.play_until(ended + 1)
     field = s.shot("typed")
-    x0, y0, x1, y1 = field.box(*NAME_FIELD)
+    x0, y0, x1, y1 = field.box(*region_of(field_control, field.width, field.height))
     changed = field.crop(x0, y0, x1 - x0, y1 - y0).text_overlap(menu.crop(x0, y0, x1 - x0, y1 - y0))
     check(changed < 0.6, f"typing did not change what the name field shows ({changed:.0%} the same)")
     s.xdotool("key", "Escape")
@@ -459,10 +500,21 @@ def case_install(s):
     check(read_png(png).width == 540, "the installed game drew no window")
 
 
+def case_watch(s):
+    _, table = s.run_game("--watch", "5:3", "--data-dir", s.path("data"), timeout=150, output=True)
+    done = subprocess.run([s.args.game, "simulate", "--seed", "5", "--matches", "3"], capture_output=True,
+                          timeout=120)
+    check(done.returncode == 0, f"hueland simulate failed:\n{done.stderr.decode(errors='replace')}")
+    lines = done.stdout.decode().splitlines(keepends=True)
+    start = next(i for i, line in enumerate(lines) if line.startswith("Match 3:"))
+    expected = "".join(lines[start:start + 8])
+    check(table == expected, f"the watched match ended on\n{table}\nbut the simulator's match 3 is\n{expected}")
+
+
 def case_screenshot(s):
     check(s.args.out, "the screenshot case needs --out FILE.png")
     s.start_game("--autostart", "--seed", "11", "--data-dir", s.path("data"))
-    s.wait_for("the match to start (its leaderboard)", lambda p: leaderboard_drawn(p)[0])
+    s.wait_screen("the match", lambda sc: sc["inMatch"])
     s.xdotool("mousemove", "--window", s.window, *s.point(0.5, 0.7))
     s.xdotool("mousedown", "1")
     # A wide curve: right, then forward, then round to the left.
@@ -476,6 +528,105 @@ def case_screenshot(s):
     s.wait_game()
 
 
+def read_samples(path):
+    """The 16-bit stereo samples SDL's disk driver wrote."""
+    with open(path, "rb") as f:
+        data = f.read()
+    samples = array.array("h")
+    samples.frombytes(data[: len(data) // 2 * 2])
+    if sys.byteorder != "little":
+        samples.byteswap()
+    return samples
+
+
+def case_sound(s):
+    """A 20 s autostarted match through SDL's disk driver: its music and cues are in the file;
+    with --mute the file is as long and silent."""
+    rate = 48000
+    heard = {}
+    for muted in (False, True):
+        out = s.path("muted.raw" if muted else "sound.raw")
+        s.env.update({"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": out})
+        s.start_game("--autostart", "--seed", "4", "--data-dir", s.path("data"), *(["--mute"] if muted else []))
+        time.sleep(20)
+        s.game.send_signal(signal.SIGTERM)
+        err = s.wait_game()
+        check("no sound" not in err, f"the disk driver did not open:\n{err}")
+        samples = read_samples(out)
+        seconds = len(samples) / 2 / rate
+        check(seconds > 15, f"only {seconds:.1f} s of sound were written")
+        heard[muted] = max((abs(v) for v in samples), default=0)
+    # The loop alone peaks near 4000; the warning ticks and the first elimination go above it.
+    check(heard[False] > 6000, f"the match's cues are missing: the loudest sample is {heard[False]}")
+    check(heard[True] == 0, f"--mute still played sound (loudest sample {heard[True]})")
+
+
+LONG_NAME = "Featherstonehaugh-Wilmot"  # 24 characters, the field's limit
+
+
+def with_name(s, name):
+    data = s.path("data-" + str(abs(hash(name))))
+    os.makedirs(data, exist_ok=True)
+    with open(os.path.join(data, "store.json"), "w", encoding="utf-8") as f:
+        json.dump({"playerName": name}, f, ensure_ascii=False)
+    return data
+
+
+def drawn(dump_path, obj):
+    with open(dump_path, encoding="utf-8") as f:
+        lines = [json.loads(line) for line in f]
+    return [d for d in lines if d["object"] == obj or (obj.endswith("*") and d["object"].startswith(obj[:-1]))]
+
+
+def case_names(s):
+    """Names are shown whole: the warning line keeps its seconds and the results row holds a
+    24-character name, read back from the game's own dump of the texts it drew; a Chinese and Japanese name
+    draws its letters, not the missing-glyph box."""
+    data = with_name(s, LONG_NAME)
+    # On a fixed 1/60 s step seed 1 puts the idle player's pawn last at 7 s into the match
+    # (the countdown's 3 s first), and the match is over by 40 s.
+    dump = s.path("warning.jsonl")
+    s.run_game("--autostart", "--seed", "1", "--fixed-step", "--frames", "600", "--dump-texts", dump,
+               "--data-dir", data)
+    warnings = [d for d in drawn(dump, "Warning") if LONG_NAME in d["text"]]
+    check(warnings, f"no warning names the player in {dump}")
+    w = warnings[0]
+    check(w["text"].endswith(" secs") and w["whole"],
+          f"the warning line is cut: {w['text']!r} drew {w['drawn'][1]:.0f} of {w['label']:.0f} px")
+    check(w["drawn"][0] >= w["room"][0] and w["drawn"][0] + w["drawn"][1] <= w["room"][0] + w["room"][2] + 0.5,
+          f"the warning line leaves its strip: {w}")
+
+    dump = s.path("results.jsonl")
+    s.run_game("--autostart", "--seed", "1", "--fixed-step", "--frames", "2400", "--dump-texts", dump,
+               "--data-dir", data)
+    rows = [d for d in drawn(dump, "Name *") if d["text"] == LONG_NAME]
+    check(rows, f"the results do not list {LONG_NAME!r}")
+    r = rows[0]
+    check(r["whole"] and r["drawn"][1] + 0.5 >= r["label"], f"the results cut the name: {r}")
+    check(r["drawn"][0] + r["drawn"][1] <= r["room"][0] + r["room"][2] + 0.5, f"the name leaves its column: {r}")
+    check(r["px"] >= 12, f"the name was shrunk past reading ({r['px']} px)")
+    marks = drawn(dump, "Pointer *")
+    check(len(marks) == 1 and marks[0]["object"] == "Pointer " + r["object"].split()[-1],
+          f"the player's results row is not the marked one: {marks}")
+
+    # The menu's name field: two ideograph names and one of code points no font has.
+    crops = {}
+    for label, name in (("east-capital", "\u6771\u4eac\u30bf\u30ef\u30fc"),
+                        ("capital-east", "\u4eac\u6771\u30bf\u30ef\u30fc"),
+                        ("boxes", "\ue000\ue001\ue002\ue003\ue004")):
+        png = s.path(label + ".png")
+        s.run_game("--frames", "20", "--screenshot", png, "--seed", "5", "--data-dir", with_name(s, name))
+        picture = read_png(png)
+        x0, y0, x1, y1 = picture.box(*NAME_FIELD)
+        crops[label] = picture.crop(x0, y0, x1 - x0, y1 - y0)
+    ink = share(crops["east-capital"], (0, 0, 1, 1), white)
+    check(ink > 0.01, f"the CJK name drew nothing ({ink:.1%} of the field)")
+    same_order = crops["east-capital"].text_overlap(crops["capital-east"])
+    like_boxes = crops["east-capital"].text_overlap(crops["boxes"])
+    check(same_order < 0.8, f"two different ideographs drew alike ({same_order:.0%}): missing-glyph boxes")
+    check(like_boxes < 0.6, f"the CJK name looks like the missing-glyph boxes ({like_boxes:.0%})")
+
+
 CASES = {
     "menu": case_menu,
     "match": case_match,
@@ -483,7 +634,10 @@ CASES = {
     "drag-up": lambda s: case_drag(s, "up"),
     "name": case_name,
     "install": case_install,
+    "watch": case_watch,
     "screenshot": case_screenshot,
+    "sound": case_sound,
+    "names": case_names,
 }
 
 
