@@ -178,7 +178,7 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
     GameObject& nameObject = s.createObject("Name Field", &card);
     nameObject.addComponent<UIRect>(0.08f, 0.78f, 0.84f, 0.16f, Color{1, 1, 1, 0.12f});
     h.nameField = &nameObject.addComponent<UIInputField>();
-    h.nameField->placeholder = "Your name";
+    h.nameField->placeholder = NameManager::DEFAULT_PLAYER_NAME;
     h.names = &s.createObject("Name Manager").addComponent<NameManager>();
     h.names->nameText = h.nameField;
     NameManager* names = h.names;

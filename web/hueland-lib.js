@@ -207,15 +207,6 @@ mergeInto(LibraryManager.library, {
     return 0;
   },
 
-  // Browsers answer a permission request only inside a user gesture; call it from one.
-  hlweb_notification_request: function () {
-    if (typeof Notification === 'undefined' || Notification.permission !== 'default') return;
-    try {
-      var asked = Notification.requestPermission();
-      if (asked && asked.catch) asked.catch(function () {});
-    } catch (e) {}
-  },
-
   hlweb_notification_show: function (titlePtr, bodyPtr, iconPtr) {
     if (typeof Notification === 'undefined' || Notification.permission !== 'granted') return 0;
     try {
@@ -248,14 +239,16 @@ mergeInto(LibraryManager.library, {
 
   // The name field's editor: a real <input> laid over the field, so phone keyboards and
   // input methods work. Coordinates are CSS pixels from the canvas's top-left corner.
-  hlweb_edit_begin__deps: ['$HL'],
-  hlweb_edit_begin: function (x, y, w, h, fontPx, textPtr, maxLength) {
+  hlweb_edit_begin__deps: ['$HL', 'hlweb_edit_place'],
+  hlweb_edit_begin: function (x, y, w, h, fontPx, textPtr, placeholderPtr, maxLength) {
     var input = HL.edit;
     if (!input) {
       input = document.createElement('input');
       input.type = 'text';
       input.id = 'hueland-name';
       input.autocomplete = 'off';
+      // The phone keyboard's action key ends the edit, as Enter does.
+      input.setAttribute('enterkeyhint', 'done');
       input.setAttribute('autocapitalize', 'words');
       input.spellcheck = false;
       input.setAttribute('aria-label', 'Name');
@@ -280,13 +273,9 @@ mergeInto(LibraryManager.library, {
       document.body.appendChild(input);
       HL.edit = input;
     }
-    var rect = Module['canvas'].getBoundingClientRect();
-    input.style.left = rect.left + x + 'px';
-    input.style.top = rect.top + y + 'px';
-    input.style.width = w + 'px';
-    input.style.height = h + 'px';
-    input.style.fontSize = fontPx + 'px';
+    _hlweb_edit_place(x, y, w, h, fontPx);
     input.maxLength = maxLength > 0 ? maxLength : 524288;
+    input.placeholder = UTF8ToString(placeholderPtr);
     input.value = UTF8ToString(textPtr);
     input.style.display = 'block';
     HL.editValue = input.value;
@@ -296,6 +285,20 @@ mergeInto(LibraryManager.library, {
     try {
       input.setSelectionRange(input.value.length, input.value.length);
     } catch (e) {}
+  },
+
+  // Moves the open editor over the field where it is now (the screen changed size: a phone
+  // keyboard opening, a turn); the text, the caret and any composition stay as they are.
+  hlweb_edit_place__deps: ['$HL'],
+  hlweb_edit_place: function (x, y, w, h, fontPx) {
+    var input = HL.edit;
+    if (!input) return;
+    var rect = Module['canvas'].getBoundingClientRect();
+    input.style.left = rect.left + x + 'px';
+    input.style.top = rect.top + y + 'px';
+    input.style.width = w + 'px';
+    input.style.height = h + 'px';
+    input.style.fontSize = fontPx + 'px';
   },
 
   hlweb_edit_end__deps: ['$HL'],
@@ -342,5 +345,22 @@ mergeInto(LibraryManager.library, {
     h.player = [playerX, playerZ];
     h.inMatch = !!inMatch;
     if (menuShown && h.menuShownAt === undefined) h.menuShownAt = performance.now();
+  },
+});
+
+mergeInto(LibraryManager.library, {
+  // A line over the game (empty text hides it), for what the player must know: the picture is
+  // lost and coming back.
+  hlweb_page_status: function (textPtr) {
+    var status = document.getElementById('status');
+    if (!status) return;
+    var text = UTF8ToString(textPtr);
+    status.textContent = text;
+    status.style.display = text ? 'flex' : 'none';
+  },
+
+  // The page's own controls (full screen, reminders) show over the main menu only.
+  hlweb_page_menu: function (shown) {
+    if (window['huelandPage']) window['huelandPage']['menu'](!!shown);
   },
 });

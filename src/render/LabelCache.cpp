@@ -37,8 +37,13 @@ void LabelCache::rebuild(Entry& entry) {
              ++tries)
             --size;
     }
+    std::string_view shown = entry.text;
+    if (entry.fitWidth > 0 && text_.measure(entry.text, size, w, h) && w > entry.fitWidth) {
+        shorten(entry.text, size, entry.fitWidth);
+        shown = shown_;
+    }
     entry.label.pixelSize = size;
-    if (!text_.rasterize(entry.text, size, bitmap_)) {
+    if (!text_.rasterize(shown, size, bitmap_)) {
         entry.label.width = entry.label.height = 0;
         if (entry.label.texture) glDeleteTextures(1, &entry.label.texture);
         entry.label.texture = 0;
@@ -61,6 +66,40 @@ void LabelCache::rebuild(Entry& entry) {
     glBindTexture(GL_TEXTURE_2D, 0);
     entry.label.width = bitmap_.width;
     entry.label.height = bitmap_.height;
+}
+
+namespace {
+
+constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // …
+
+bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+}  // namespace
+
+void LabelCache::shorten(std::string_view text, int size, int width) {
+    // Cut points: after each whole word, or (one word too long on its own) after each character.
+    auto fits = [&](std::size_t cut) {
+        shown_.assign(text.substr(0, cut));
+        while (!shown_.empty() && (shown_.back() == ' ' || shown_.back() == ',' || shown_.back() == ':'))
+            shown_.pop_back();
+        shown_ += kEllipsis;
+        int w = 0, h = 0;
+        return text_.measure(shown_, size, w, h) && w <= width;
+    };
+    // A longer start is never narrower, so each walk stops at the first cut that does not fit.
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        if (text[i] != ' ' || text[i - 1] == ' ') continue;
+        if (!fits(i)) break;
+        best = i;
+    }
+    if (best == 0)
+        for (std::size_t i = 1; i < text.size(); ++i) {
+            if (continuation(text[i])) continue;
+            if (!fits(i)) break;
+            best = i;
+        }
+    fits(best);
 }
 
 void LabelCache::endFrame() {

@@ -31,8 +31,10 @@ public:
     ~LabelCache();
 
     // The label of (`owner`, `slot`) showing `text` at `pixelSize`, made smaller (down to
-    // kMinShrink of it) when wider than `fitWidth` pixels (0: no limit). Null for empty text
-    // or a font failure. The pointer is valid until the next get() or endFrame().
+    // kMinShrink of it) when wider than `fitWidth` pixels (0: no limit); text still too wide is
+    // shortened to the most whole words (else characters) that fit with an ellipsis after them.
+    // Null for empty text or a font failure. The pointer is valid until the next get() or
+    // endFrame().
     const Label* get(const void* owner, int slot, std::string_view text, int pixelSize, int fitWidth = 0);
     // Ends a frame: forgets labels nobody asked for in the last kKeepFrames frames.
     void endFrame();
@@ -61,10 +63,13 @@ private:
         Label label;
     };
     void rebuild(Entry& entry);
+    // The longest start of `text` that fits `width` at `size` with "…" after it, into shown_.
+    void shorten(std::string_view text, int size, int width);
 
     TextRasterizer& text_;
     std::unordered_map<Key, Entry, KeyHash> entries_;
     TextBitmap bitmap_;  // reused for every rasterisation
+    std::string shown_;  // the text as drawn, when it had to be shortened
     unsigned frame_ = 0;
 };
 

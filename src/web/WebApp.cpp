@@ -36,6 +36,8 @@
 extern "C" {
 void hlweb_canvas_rect(float* x, float* y, float* w, float* h);
 void hlweb_frame_report(double workMs, double frameMs, float playerX, float playerZ, int inMatch, int menuShown);
+void hlweb_page_status(const char* text);
+void hlweb_page_menu(int shown);
 }
 
 namespace hl {
@@ -45,6 +47,7 @@ namespace {
 constexpr const char* kCanvas = "#canvas";
 
 struct WebGame {
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
     StderrLog log;
     Settings settings;
     ServiceSettings serviceSettings;
@@ -66,6 +69,8 @@ struct WebGame {
     long uiTouch = 0;
     double previous = 0.0;
     float deltaTime = 1.0f / 60.0f;  // the first frame has no previous one to measure
+    bool contextLost = false;
+    int menuReported = -1;
 };
 
 WebGame* game = nullptr;  // the page's one game, alive until the page goes
@@ -116,7 +121,6 @@ void toFramebuffer(const WebGame& g, float x, float y, float& fx, float& fy) {
 }
 
 bool pressAt(WebGame& g, float x, float y) {
-    g.services->playerGesture();
     float fx = 0, fy = 0;
     toFramebuffer(g, x, y, fx, fy);
     return g.uiInput->press(fx, fy, g.view);
@@ -257,9 +261,51 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     return EM_FALSE;
 }
 
+// Every GL object of the page: the world's programs, meshes and paint textures, the UI's
+// painter and label textures. Made afresh on a restored context, whose old objects are gone;
+// the paint comes back from the CPU canvas, the labels from their text.
+bool makeRenderers(WebGame& g, std::string& error) {
+    g.world = WorldRenderer::create(error);
+    g.ui = std::make_unique<UiDrawer>(g.text);
+    return g.world && g.ui->init(error);
+}
+
+// A phone drops the GL context under memory pressure or after a GPU reset. The game stops where
+// it is (no frames, so no game time) until the browser gives the context back.
+EM_BOOL onContextLost(int, const void*, void*) {
+    WebGame& g = *game;
+    g.contextLost = true;
+    // Their GL objects died with the context; deleting them now is a harmless no-op.
+    g.ui.reset();
+    g.world.reset();
+    g.pointer.releaseAll();
+    g.log.line("hueland: the browser took the picture away (WebGL context lost); waiting for it to come back");
+    hlweb_page_status("The picture was lost. Hueland waits for the browser to bring it back…");
+    return EM_TRUE;  // preventDefault: without it the browser never restores the context
+}
+
+EM_BOOL onContextRestored(int, const void*, void*) {
+    WebGame& g = *game;
+    std::string error;
+    if (emscripten_webgl_make_context_current(g.context) != EMSCRIPTEN_RESULT_SUCCESS || !makeRenderers(g, error)) {
+        g.log.line("hueland: the picture came back but cannot be drawn: " + (error.empty() ? std::string("no context") : error));
+        hlweb_page_status("Hueland cannot draw any more. Reload the page to play again.");
+        return EM_TRUE;
+    }
+    g.contextLost = false;
+    g.previous = 0.0;  // the time it was away is no frame's delta
+    g.log.line("hueland: the picture is back (WebGL context restored)");
+    hlweb_page_status("");
+    return EM_TRUE;
+}
+
 void frame() {
     WebGame& g = *game;
     const double start = emscripten_get_now();
+    if (g.contextLost) {
+        g.services->poll(start / 1000.0);
+        return;
+    }
     const double frameMs = g.previous > 0.0 ? start - g.previous : 1000.0 / 60.0;
     if (g.previous > 0.0) g.deltaTime = static_cast<float>(frameMs / 1000.0);
     g.previous = start;
@@ -277,6 +323,10 @@ void frame() {
     const Vec3 p = g.h.player ? g.h.player->gameObject().position() : Vec3{};
     const bool inMatch = g.h.game && g.h.game->gameState == GameStates::IN_GAME;
     const bool menu = g.h.ui && g.h.ui->mainMenuPanel && g.h.ui->mainMenuPanel->activeInHierarchy();
+    if (static_cast<int>(menu) != g.menuReported) {
+        g.menuReported = menu ? 1 : 0;
+        hlweb_page_menu(g.menuReported);
+    }
     hlweb_frame_report(work, frameMs, p.x, p.z, inMatch ? 1 : 0, menu ? 1 : 0);
 }
 
@@ -293,8 +343,8 @@ int startWebGame() {
     attributes.alpha = EM_FALSE;
     attributes.depth = EM_TRUE;
     attributes.antialias = EM_TRUE;
-    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kCanvas, &attributes);
-    if (context <= 0 || emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) {
+    g.context = emscripten_webgl_create_context(kCanvas, &attributes);
+    if (g.context <= 0 || emscripten_webgl_make_context_current(g.context) != EMSCRIPTEN_RESULT_SUCCESS) {
         g.log.line("hueland: this browser offers no WebGL 2");
         return 1;
     }
@@ -333,9 +383,7 @@ int startWebGame() {
     g.services->attachScene(*g.scene);
 
     std::string error;
-    g.world = WorldRenderer::create(error);
-    g.ui = std::make_unique<UiDrawer>(g.text);
-    if (!g.world || !g.ui->init(error)) {
+    if (!makeRenderers(g, error)) {
         g.log.line("hueland: " + (error.empty() ? std::string("cannot set up drawing") : error));
         return 1;
     }
@@ -362,6 +410,8 @@ int startWebGame() {
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onBlur);
     emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, onVisibility);
+    emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_TRUE, onContextLost);
+    emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_TRUE, onContextRestored);
 
     g.scene->begin();
     if (autostart && g.h.startButton) g.h.startButton->click();

@@ -20,9 +20,8 @@ WebServices::WebServices(const Settings& settings, Log& log, std::uint64_t adSee
     adPlayer_ = std::make_unique<HouseAdPlayer>(tuning.adSeconds);
     primaryAds_ = std::make_unique<HousePrimaryAdNetwork>(*adPlayer_, tuning, adSeed);
     secondaryAds_ = std::make_unique<HouseSecondaryAdNetwork>(*adPlayer_, tuning, ~adSeed);
-    auto display = std::make_unique<WebNotificationDisplay>();
-    display_ = display.get();
-    notifications_ = std::make_unique<FileNotificationScheduler>(std::string(), log, std::move(display));
+    notifications_ = std::make_unique<FileNotificationScheduler>(std::string(), log,
+                                                                 std::make_unique<WebNotificationDisplay>());
     push_ = std::make_unique<WebPushClient>(log);
 }
 
@@ -43,7 +42,5 @@ void WebServices::poll(double now) {
     analytics_->poll(now);
     notifications_->poll();
 }
-
-void WebServices::playerGesture() { display_->requestPermission(); }
 
 }  // namespace hl

@@ -17,7 +17,6 @@ class HouseAdPlayer;
 class HousePrimaryAdNetwork;
 class HouseSecondaryAdNetwork;
 class WebBrowser;
-class WebNotificationDisplay;
 class WebPushClient;
 
 class WebServices {
@@ -35,8 +34,6 @@ public:
     void attachScene(Scene& scene);
     // Once per frame, before the scene's frame, with the page's clock in seconds. Never blocks.
     void poll(double now);
-    // From inside a player's gesture: lets the browser ask for notification permission once.
-    void playerGesture();
 
 private:
     std::unique_ptr<WebBrowser> browser_;
@@ -44,7 +41,6 @@ private:
     std::unique_ptr<HouseAdPlayer> adPlayer_;
     std::unique_ptr<HousePrimaryAdNetwork> primaryAds_;
     std::unique_ptr<HouseSecondaryAdNetwork> secondaryAds_;
-    WebNotificationDisplay* display_ = nullptr;  // owned by notifications_
     std::unique_ptr<FileNotificationScheduler> notifications_;
     std::unique_ptr<WebPushClient> push_;
 };

@@ -65,9 +65,13 @@ void WebUiInput::placeEditor(const UiBox& box, const ViewInfo& view, bool begin)
     const float x = box.x / ratio, w = box.w / ratio, h = box.h / ratio;
     const float y = static_cast<float>(view.windowHeight) - (box.y + box.h) / ratio;
     editorBox_ = box;
-    if (!begin) return;
     const float fontPx = std::max(12.0f, std::round(h * 0.48f));
-    hlweb_edit_begin(x, y, w, h, fontPx, focusedField_->text.c_str(), static_cast<int>(focusedField_->maxLength));
+    if (!begin) {
+        hlweb_edit_place(x, y, w, h, fontPx);
+        return;
+    }
+    hlweb_edit_begin(x, y, w, h, fontPx, focusedField_->text.c_str(), focusedField_->placeholder.c_str(),
+                     static_cast<int>(focusedField_->maxLength));
 }
 
 void WebUiInput::poll() {
@@ -98,8 +102,8 @@ void WebUiInput::validate(const UiLayout& layout, const ViewInfo& view) {
     if (const UiNode* node = layout.find(focusedObject_)) {
         const UiBox& b = node->box;
         if (b.x != editorBox_.x || b.y != editorBox_.y || b.w != editorBox_.w || b.h != editorBox_.h) {
-            // The screen changed size under the editor: open it again where the field is now.
-            placeEditor(b, view, true);
+            // The screen changed size under the editor: move it, keeping the text and the caret.
+            placeEditor(b, view, false);
         }
         return;
     }

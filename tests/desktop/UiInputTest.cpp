@@ -136,10 +136,9 @@ TEST(UiInputTest, TypedNameIsStoredWhenEditingEnds) {
     const Case cases[] = {{"Enter", 0}, {"keypad Enter", 1}, {"Escape", 2}, {"press on the world", 3}, {"start", 4}};
     for (const Case& c : cases) {
         UiFixture f;
-        EXPECT_EQ(f.h.nameField->text, "Tintrix") << "first run";
+        EXPECT_EQ(f.h.nameField->text, "") << "first run: the default is only a placeholder";
         EXPECT_TRUE(f.clickAt(f.centreOf(*f.h.nameField)));
         ASSERT_TRUE(f.input.isEditing()) << c.what;
-        for (int i = 0; i < 7; ++i) EXPECT_TRUE(f.key(SDLK_BACKSPACE));
         EXPECT_TRUE(f.type("Zo\xC3\xAB"));     // Zoë
         EXPECT_TRUE(f.key(SDLK_BACKSPACE));   // the whole ë
         EXPECT_TRUE(f.type("\xC3\xA9\xF0\x9F\x8E\xA8"));  // é 🎨
@@ -202,7 +201,7 @@ TEST(UiInputTest, KeysGoToTheFieldOnlyWhileEditing) {
     f.layout.build(f.scene, 1080, 1920);
     f.input.validate(f.layout);
     EXPECT_FALSE(f.input.isEditing());
-    EXPECT_EQ(f.stored(), "TintrixQ");
+    EXPECT_EQ(f.stored(), "Q");
 }
 
 TEST(UiInputTest, ATouchActsOnceThoughSdlReportsItTwice) {
