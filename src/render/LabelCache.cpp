@@ -87,6 +87,19 @@ void LabelCache::shorten(std::string_view text, int size, int width) {
         return text_.measure(shown_, size, w, h) && w <= width;
     };
     // A longer start is never narrower, so each walk stops at the first cut that does not fit.
+    // Whole sentences first, which need no ellipsis ("Paint the whole arena. Outlast six rivals."
+    // keeps its first sentence), then whole words, then characters.
+    std::size_t sentences = 0;
+    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+        if (text[i + 1] != ' ' || (text[i] != '.' && text[i] != '!' && text[i] != '?')) continue;
+        int w = 0, h = 0;
+        if (!text_.measure(text.substr(0, i + 1), size, w, h) || w > width) break;
+        sentences = i + 1;
+    }
+    if (sentences > 0) {
+        shown_.assign(text.substr(0, sentences));
+        return;
+    }
     std::size_t best = 0;
     for (std::size_t i = 1; i < text.size(); ++i) {
         if (text[i] != ' ' || text[i - 1] == ' ') continue;

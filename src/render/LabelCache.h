@@ -32,7 +32,8 @@ public:
 
     // The label of (`owner`, `slot`) showing `text` at `pixelSize`, made smaller (down to
     // kMinShrink of it) when wider than `fitWidth` pixels (0: no limit); text still too wide is
-    // shortened to the most whole words (else characters) that fit with an ellipsis after them.
+    // shortened to the most whole sentences that fit, else to the most whole words (else
+    // characters) that fit with an ellipsis after them.
     // Null for empty text or a font failure. The pointer is valid until the next get() or
     // endFrame().
     const Label* get(const void* owner, int slot, std::string_view text, int pixelSize, int fitWidth = 0);
@@ -63,7 +64,7 @@ private:
         Label label;
     };
     void rebuild(Entry& entry);
-    // The longest start of `text` that fits `width` at `size` with "…" after it, into shown_.
+    // The longest start of `text` that fits `width` at `size` as above, into shown_.
     void shorten(std::string_view text, int size, int width);
 
     TextRasterizer& text_;

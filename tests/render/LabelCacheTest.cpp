@@ -77,7 +77,7 @@ protected:
     bool lsanDisabled_ = false;
 };
 
-TEST_F(LabelCacheTest, TextTooWideShrinksThenKeepsWholeWordsWithAnEllipsis) {
+TEST_F(LabelCacheTest, TextTooWideShrinksThenKeepsWholeSentencesOrWordsWithAnEllipsis) {
     const std::string banner = "Hueland: six rivals, one arena, your colour";  // 43 code points
     const struct {
         const char* what;
@@ -93,6 +93,8 @@ TEST_F(LabelCacheTest, TextTooWideShrinksThenKeepsWholeWordsWithAnEllipsis) {
         {"only the first word fits", banner, 60, "Hueland…", 12},
         {"one long word: characters", "Supercalifragilistic", 60, "Supercali…", 12},
         {"a cut never splits a character", "Ñandúñandúñandúñandú", 40, "Ñandú…", 12},
+        {"whole sentences need no ellipsis", "Paint the whole arena. Outlast six rivals.", 200, "Paint the whole arena.", 12},
+        {"a sentence too long: its words", "Paint the whole arena. Outlast six rivals.", 100, "Paint the whole…", 12},
     };
     for (const auto& c : cases) {
         FixedWidthText text;
