@@ -9,9 +9,9 @@
 #include <sstream>
 #include <string_view>
 
-#include "Autopilot.h"
-#include "HuelandScene.h"
-#include "engine/HeadlessBackend.h"
+#include "frontend/Autopilot.h"
+#include "frontend/HuelandScene.h"
+#include "frontend/HeadlessBackend.h"
 #include "engine/HouseAdPlayer.h"
 #include "engine/HousePrimaryAdNetwork.h"
 #include "engine/HouseSecondaryAdNetwork.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "AutopilotSkill.h"
+#include "frontend/AutopilotSkill.h"
 
 namespace hl {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "AllocCounter.h"
-#include "Autopilot.h"
-#include "HuelandScene.h"
-#include "engine/HeadlessBackend.h"
+#include "frontend/Autopilot.h"
+#include "frontend/HuelandScene.h"
+#include "frontend/HeadlessBackend.h"
 #include "engine/MemoryKeyValueStore.h"
 #include "match/Bonus.h"
 #include "match/BonusManager.h"

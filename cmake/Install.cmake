@@ -3,7 +3,7 @@
 include(GNUInstallDirs)
 
 install(TARGETS hueland RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# Settings::defaultPath looks for <exe>/../share/hueland/settings.json, so the binary and the
+# desktopSettingsPath() looks for <exe>/../share/hueland/settings.json, so the binary and the
 # settings must keep this layout relative to each other.
 install(FILES data/settings.json DESTINATION ${CMAKE_INSTALL_DATADIR}/hueland)
 install(FILES data/hueland.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "desktop/Utf8Edit.h"
+#include "frontend/Utf8Edit.h"
 #include "screens/NameManager.h"
 
 namespace {

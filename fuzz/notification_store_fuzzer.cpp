@@ -7,7 +7,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "desktop/FileNotificationScheduler.h"
+#include "frontend/FileNotificationScheduler.h"
 
 namespace {
 

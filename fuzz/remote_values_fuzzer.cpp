@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "FuzzSupport.h"
-#include "desktop/RemoteValues.h"
+#include "frontend/RemoteValues.h"
 #include "services/ConfigManager.h"
 
 namespace {

@@ -1,21 +1,23 @@
-// The build's settings file, any bytes. Loading must not throw or crash, a file it refuses
-// leaves every setting empty, and the log must not depend on what the settings hold, since
-// they are account identifiers: the same file with every identifier replaced logs the same.
+// The build's settings file, any bytes, through the one parser every host uses. Parsing must
+// not throw or crash, a file it refuses leaves every setting empty, and the log must not depend
+// on what the settings hold, since they are account identifiers: the same file with every
+// identifier replaced logs the same.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "FuzzSupport.h"
-#include "desktop/Settings.h"
+#include "frontend/Settings.h"
 
 namespace {
 
 const char* const kKeys[] = {"primaryGameId", "secondarySdkKey", "pushAppId", "privacyPolicyUrl", "remoteValuesUrl"};
 
-std::vector<std::string> load(const std::string& path, hl::Settings& settings, bool& used) {
+std::vector<std::string> parse(std::string_view text, hl::Settings& settings, bool& used) {
     hl::fuzz::KeepLog log;
-    used = settings.load(path, log);
+    used = settings.parse(text, "settings.json", log);
     return log.lines;
 }
 
@@ -24,12 +26,10 @@ std::vector<std::string> load(const std::string& path, hl::Settings& settings, b
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace hl;
     using namespace hl::fuzz;
-    const std::string path = scratchFolder() + "/settings.json";
-    writeFileOrDie(path, data, size);
-
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     Settings settings;
     bool used = false;
-    const std::vector<std::string> lines = load(path, settings, used);
+    const std::vector<std::string> lines = parse(bytes, settings, used);
     if (!used) {
         for (const std::string* value : {&settings.primaryGameId, &settings.secondarySdkKey, &settings.pushAppId,
                                          &settings.privacyPolicyUrl, &settings.remoteValuesUrl})
@@ -48,9 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!changed) return 0;
     const std::string text = doc.dump();
-    writeFileOrDie(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     Settings other;
     bool otherUsed = false;
-    if (load(path, other, otherUsed) != lines || !otherUsed) broken("what the log says depends on a setting's value");
+    if (parse(text, other, otherUsed) != lines || !otherUsed) broken("what the log says depends on a setting's value");
     return 0;
 }

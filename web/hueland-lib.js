@@ -1,7 +1,8 @@
 // The page's side of the browser backend: text through the canvas 2D API, local storage,
 // fetch, new tabs, notifications and the name field's <input>. Every call returns at once;
 // results that take time (fetch, permission) are picked up by the game's polls on its frame.
-// Strings handed back to the game are malloc'd UTF-8 that the caller frees.
+// Strings handed back to the game are malloc'd UTF-8 after their byte length, freed by the game
+// (takeWebString).
 
 mergeInto(LibraryManager.library, {
   $HL: {
@@ -13,12 +14,16 @@ mergeInto(LibraryManager.library, {
     editValue: null,
     editChanged: false,
     editEnded: false,
+    // The text's byte length goes in the 4 bytes before it, so a NUL inside reaches the game
+    // as a NUL instead of ending the text there (takeWebString reads it).
     string: function (text) {
       if (text === null || text === undefined) return 0;
-      var size = lengthBytesUTF8(text) + 1;
-      var ptr = _malloc(size);
-      if (ptr) stringToUTF8(text, ptr, size);
-      return ptr;
+      var bytes = lengthBytesUTF8(text);
+      var block = _malloc(bytes + 5);
+      if (!block) return 0;
+      HEAPU32[block >> 2] = bytes;
+      stringToUTF8(text, block + 4, bytes + 1);
+      return block + 4;
     },
     context: function () {
       if (!HL.textContext) {
@@ -362,5 +367,16 @@ mergeInto(LibraryManager.library, {
   // The page's own controls (full screen, reminders) show over the main menu only.
   hlweb_page_menu: function (shown) {
     if (window['huelandPage']) window['huelandPage']['menu'](!!shown);
+  },
+});
+
+mergeInto(LibraryManager.library, {
+  // The frame clock as the tests and the benchmark read it: the largest game-time step any frame
+  // has taken since the page loaded, and whether the pause screen is up.
+  hlweb_frame_clock: function (largestStepMs, paused) {
+    var h = window['hueland'];
+    if (!h) return;
+    h.maxFrameDeltaMs = largestStepMs;
+    h.paused = !!paused;
   },
 });

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "desktop/RemoteValues.h"
+#include "frontend/RemoteValues.h"
 #include "platform/Analytics.h"
 #include "platform/Log.h"
 

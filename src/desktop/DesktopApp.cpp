@@ -11,48 +11,26 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
-#include "HuelandScene.h"
-#include "desktop/DesktopServices.h"
+#include "desktop/CurlAnalyticsClient.h"
+#include "desktop/DesktopPushClient.h"
 #include "desktop/DisplayLoss.h"
-#include "desktop/PointerInput.h"
+#include "desktop/LibnotifyDisplay.h"
 #include "desktop/Screenshot.h"
-#include "desktop/Settings.h"
+#include "desktop/SdlBrowser.h"
+#include "desktop/SdlInput.h"
+#include "desktop/SettingsPath.h"
 #include "desktop/UiLayer.h"
 #include "desktop/Window.h"
-#include "engine/FileKeyValueStore.h"
-#include "engine/MemoryKeyValueStore.h"
 #include "engine/StderrLog.h"
 #include "engine/UserDataFolder.h"
 #include "engine/UserLocale.h"
-#include "platform/GameObject.h"
-#include "platform/ServiceSettings.h"
-#include "platform/UIButton.h"
-#include "render/ViewInfo.h"
+#include "frontend/Frontend.h"
+#include "frontend/ViewInfo.h"
 #include "render/WorldRenderer.h"
-#include "screens/UIController.h"
 
 namespace hl {
 
 namespace {
-
-std::unique_ptr<KeyValueStore> openStore(const DesktopOptions& options, Log& log) {
-    const std::string folder = options.dataDir.empty() ? userDataFolder("hueland") : options.dataDir;
-    if (folder.empty()) {
-        log.line("hueland: no user data folder (HOME unset); the player's name is kept for this run only");
-        return std::make_unique<MemoryKeyValueStore>();
-    }
-    return std::make_unique<FileKeyValueStore>(folder + "/store.json", log);
-}
-
-ServiceSettings toServiceSettings(const Settings& s) {
-    ServiceSettings out;
-    out.primaryGameId = s.primaryGameId;
-    out.secondarySdkKey = s.secondarySdkKey;
-    out.pushAppId = s.pushAppId;
-    out.privacyPolicyAddress = s.privacyPolicyUrl;
-    out.remoteValuesAddress = s.remoteValuesUrl;
-    return out;
-}
 
 bool writeFrameStats(const std::string& path, const std::vector<std::pair<float, std::size_t>>& frames) {
     std::ofstream out(path);
@@ -62,6 +40,18 @@ bool writeFrameStats(const std::string& path, const std::vector<std::pair<float,
 }
 
 }  // namespace
+
+PlatformClients desktopClients(const Settings& settings, Log& log) {
+    PlatformClients c;
+    c.browser = std::make_unique<SdlBrowser>(log);
+    auto analytics = std::make_unique<CurlAnalyticsClient>(settings.remoteValuesUrl, log);
+    CurlAnalyticsClient* curl = analytics.get();
+    c.pollAnalytics = [curl](double) { curl->poll(); };
+    c.analytics = std::move(analytics);
+    c.notificationDisplay = std::make_unique<LibnotifyDisplay>();
+    c.push = std::make_unique<DesktopPushClient>(log);
+    return c;
+}
 
 int runDesktop(const DesktopOptions& options) {
     StderrLog log;
@@ -75,32 +65,28 @@ int runDesktop(const DesktopOptions& options) {
     }
     DisplayLoss::watch();
 
-    std::unique_ptr<KeyValueStore> store = openStore(options, log);
-    Settings settings;
-    settings.load(options.settingsPath.empty() ? Settings::defaultPath() : options.settingsPath, log);
-    // Kept for the whole run: the scene's components read identifiers and addresses from it.
-    const ServiceSettings serviceSettings = toServiceSettings(settings);
-    DesktopServices desktopServices(settings, log, options.dataDir.empty() ? userDataFolder("hueland") : options.dataDir);
-
-    SceneServices services;
-    services.log = &log;
-    services.store = store.get();
-    services.seed = options.seed ? *options.seed
-                                 : static_cast<std::uint64_t>(
-                                       std::chrono::system_clock::now().time_since_epoch().count());
-    services.settings = &serviceSettings;
-    services.decimalSeparator = userDecimalSeparator();
-    desktopServices.fill(services);
-
-    Scene scene(services);
-    const HuelandScene h = buildHuelandScene(scene);
-    desktopServices.attachScene(scene);
+    const std::string dataFolder = options.dataDir.empty() ? userDataFolder("hueland") : options.dataDir;
+    std::unique_ptr<KeyValueStore> store = openStore(dataFolder, log);
+    SdlTextEditor editor;
+    FrontendSetup setup;
+    setup.log = &log;
+    setup.store = store.get();
+    setup.settings.load(options.settingsPath.empty() ? desktopSettingsPath() : options.settingsPath, log);
+    setup.seed = options.seed ? *options.seed
+                              : static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    setup.dataFolder = dataFolder;
+    setup.decimalSeparator = userDecimalSeparator();
+    setup.clients = desktopClients(setup.settings, log);
+    setup.clock = options.fixedStep ? FrameClock::fixed() : FrameClock::wall();
+    setup.editor = &editor;
+    Frontend game(std::move(setup));
+    SdlInput input(game.input());
 
     ViewInfo view;
     auto refreshSizes = [&] {
         window->size(view.windowWidth, view.windowHeight);
         window->drawableSize(view.drawableWidth, view.drawableHeight);
-        scene.setScreenSize({static_cast<float>(view.windowWidth), static_cast<float>(view.windowHeight)});
+        game.setView(view);
     };
     refreshSizes();
 
@@ -109,40 +95,39 @@ int runDesktop(const DesktopOptions& options) {
         std::cerr << "hueland: " << error << "\n";
         return 1;
     }
-    std::unique_ptr<UiLayer> ui = UiLayer::create(scene, options.fontPath, error);
+    std::unique_ptr<UiLayer> ui = UiLayer::create(options.fontPath, error);
     if (!ui) {
         std::cerr << "hueland: " << error << "\n";
         return 1;
     }
 
-    PointerInput pointer;
-    pointer.setWindowSize(view.windowWidth, view.windowHeight);
     Screenshot screenshot;
     std::vector<std::pair<float, std::size_t>> frameStats;
     if (!options.frameStatsPath.empty()) frameStats.reserve(options.frames > 0 ? static_cast<std::size_t>(options.frames) : 1u << 16);
 
     long frame = 0;
     bool lastFrame = false;
+    Scene& scene = game.scene();
     scene.setDrawHook([&] {
         world->draw(scene, view);
-        ui->draw(view);
+        game.layOut();
+        ui->draw(game.layout(), view, game.ui(), editor.focusTicks());
         if (lastFrame && !options.screenshotPath.empty()) screenshot.capture(view.drawableWidth, view.drawableHeight);
     });
 
-    scene.begin();
+    game.begin(options.autostart);
     // Scripted runs (tests, screenshots, the benchmark) say what they ran on, to replay it.
     if (options.seed || options.frames > 0) {
         const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
         const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        log.line("hueland: seed " + std::to_string(services.seed) + ", " + (version ? version : "?") + " on " +
+        log.line("hueland: seed " + std::to_string(game.seed()) + ", " + (version ? version : "?") + " on " +
                  (renderer ? renderer : "?"));
     }
-    if (options.autostart && h.startButton) h.startButton->click();
 
     constexpr double kMinFrameSeconds = 0.004;
     const double tick = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
-    Uint64 previous = SDL_GetPerformanceCounter();
-    float deltaTime = 1.0f / 60.0f;  // the first frame has no previous one to measure
+    const Uint64 started = SDL_GetPerformanceCounter();
+    Uint64 previous = started;
     bool quit = false;
     while (!quit) {
         SDL_Event event;
@@ -151,39 +136,29 @@ int runDesktop(const DesktopOptions& options) {
                 quit = true;
                 continue;
             }
-            if (event.type == SDL_WINDOWEVENT) {
-                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                    refreshSizes();
-                    pointer.setWindowSize(view.windowWidth, view.windowHeight);
-                } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                    pointer.releaseAll();
-                }
+            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                refreshSizes();
                 continue;
             }
+            // Minimised or left for another window: a running match waits behind the pause screen.
+            if (event.type == SDL_WINDOWEVENT &&
+                (event.window.event == SDL_WINDOWEVENT_MINIMIZED || event.window.event == SDL_WINDOWEVENT_FOCUS_LOST))
+                game.pause();
             if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_F11 && !event.key.repeat) {
                 window->toggleFullscreen();
                 continue;
             }
-            if (ui->handleEvent(event, view)) continue;
-            if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_ESCAPE && h.ui &&
-                h.ui->mainMenuPanel && h.ui->mainMenuPanel->activeInHierarchy() && !ui->isEditingText()) {
+            if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_ESCAPE && game.escapeQuits()) {
                 quit = true;
                 continue;
             }
-            // Typing a name must not steer the pawn behind the menu.
-            if (ui->isEditingText() && (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP)) continue;
-            pointer.handleEvent(event);
+            input.handleEvent(event);
         }
         if (quit) break;
 
-        desktopServices.poll();
         ++frame;
         lastFrame = options.frames > 0 && frame >= options.frames;
-        FrameInput input;
-        input.deltaTime = deltaTime;
-        input.realDeltaTime = deltaTime;
-        input.pointer = pointer.sample();
-        scene.runFrame(input);
+        game.frame(static_cast<double>(SDL_GetPerformanceCounter() - started) * tick);
         window->swap();
         if (window->contextLost()) {
             // Nothing can be drawn any more; the name reached the store file when it was edited.
@@ -201,9 +176,9 @@ int runDesktop(const DesktopOptions& options) {
         }
 
         const Uint64 now = SDL_GetPerformanceCounter();
-        deltaTime = static_cast<float>(static_cast<double>(now - previous) * tick);
+        const float frameSeconds = static_cast<float>(static_cast<double>(now - previous) * tick);
         previous = now;
-        if (!options.frameStatsPath.empty()) frameStats.emplace_back(deltaTime * 1000.0f, world->uploadedBytes());
+        if (!options.frameStatsPath.empty()) frameStats.emplace_back(frameSeconds * 1000.0f, world->uploadedBytes());
         if (lastFrame) break;
     }
 

@@ -2,6 +2,7 @@
 // The window mode: opens the game window and runs the main loop until the player quits (or
 // the --frames count is reached).
 #include "desktop/DesktopOptions.h"
+#include "frontend/FrontendServices.h"
 
 namespace hl {
 
@@ -9,5 +10,9 @@ namespace hl {
 // context, no usable font or the screenshot could not be written. Diagnostics go to stderr,
 // one line each.
 int runDesktop(const DesktopOptions& options);
+
+// The desktop's service clients: SDL's browser, remote values over libcurl, reminders shown
+// through libnotify and the push client. `settings` and `log` must outlive them.
+PlatformClients desktopClients(const Settings& settings, Log& log);
 
 }  // namespace hl

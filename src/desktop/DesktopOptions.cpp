@@ -43,6 +43,8 @@ const char* desktopUsage() {
            "  --screenshot FILE.png  with --frames: save the last frame as a PNG image\n"
            "  --autostart            press Start on the first frame\n"
            "  --seed N               fixed random seed, a whole number from 0 (default: the clock)\n"
+           "  --fixed-step           play on a fixed 1/60 s game step, whatever the frame took, so a\n"
+           "                         seed and the same inputs replay exactly\n"
            "  --frame-stats FILE     at exit, write one line per frame: \"frame_ms uploaded_bytes\"\n"
            "                         (the frame's wall time and the paint bytes sent to the GPU)\n"
            "Environment:\n"
@@ -70,6 +72,8 @@ std::optional<DesktopOptions> parseDesktopArgs(const std::vector<std::string>& a
             o.fullscreen = true;
         } else if (a == "--autostart") {
             o.autostart = true;
+        } else if (a == "--fixed-step") {
+            o.fixedStep = true;
         } else if (a == "--window") {
             if (!value(v)) return std::nullopt;
             if (!parseSize(v, o.windowWidth, o.windowHeight)) {

@@ -15,11 +15,12 @@ struct DesktopOptions {
     int windowHeight = 960;
     std::string dataDir;         // "" = the user data folder
     std::string fontPath;        // "" = DejaVu Sans through fontconfig
-    std::string settingsPath;    // "" = Settings::defaultPath()
+    std::string settingsPath;    // "" = desktopSettingsPath()
     long frames = 0;             // 0 = run until the window is closed
     std::string screenshotPath;  // written after the last of `frames`
     std::string frameStatsPath;  // one "frame_ms uploaded_bytes" line per frame, written at exit
     bool autostart = false;      // press Start on the first frame
+    bool fixedStep = false;      // a fixed 1/60 s game step instead of the wall clock
     std::optional<std::uint64_t> seed;  // none = from the clock
 };
 

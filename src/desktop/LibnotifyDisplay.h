@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "desktop/NotificationDisplay.h"
+#include "frontend/NotificationDisplay.h"
 
 namespace hl {
 

@@ -5,7 +5,7 @@
 #include <ctime>
 #include <ostream>
 
-#include "desktop/FileNotificationScheduler.h"
+#include "frontend/FileNotificationScheduler.h"
 #include "engine/UserDataFolder.h"
 
 namespace hl {

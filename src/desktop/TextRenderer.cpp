@@ -9,7 +9,7 @@
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
-#include "desktop/Utf8Edit.h"
+#include "frontend/Utf8Edit.h"
 
 namespace hl {
 

@@ -85,18 +85,23 @@ void FileKeyValueStore::load() {
     std::string text;
     if (int err = readWholeFile(path_, text); err != 0) {
         if (err != ENOENT)  // no file yet is the normal first run
-            log_.line("settings file " + path_ + " is unreadable (" + errnoText(err) +
+            log_.line("store file " + path_ + " is unreadable (" + errnoText(err) +
                       "); starting with defaults");
         return;
     }
 
+    // The JSON reader would stop at a NUL and take what came before for the whole file.
+    if (text.find('\0') != std::string::npos) {
+        log_.line("store file " + path_ + " is unreadable (it holds a NUL byte); starting with defaults");
+        return;
+    }
     nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_discarded()) {
-        log_.line("settings file " + path_ + " is unreadable (not valid JSON); starting with defaults");
+        log_.line("store file " + path_ + " is unreadable (not valid JSON); starting with defaults");
         return;
     }
     if (!doc.is_object()) {
-        log_.line("settings file " + path_ + " is unreadable (" + withArticle(doc.type_name()) +
+        log_.line("store file " + path_ + " is unreadable (" + withArticle(doc.type_name()) +
                   " in JSON, not an object); starting with defaults");
         return;
     }
@@ -105,7 +110,7 @@ void FileKeyValueStore::load() {
             values_.insert_or_assign(key, value.get_ref<const std::string&>());
         } else {
             // The key name is ours; the value is not echoed, it could be anything.
-            log_.line("settings file " + path_ + ": ignoring \"" + key + "\", its value is " +
+            log_.line("store file " + path_ + ": ignoring \"" + key + "\", its value is " +
                       withArticle(value.type_name()) + ", not text");
         }
     }
@@ -128,7 +133,7 @@ void FileKeyValueStore::setString(std::string_view key, std::string_view value) 
 
 void FileKeyValueStore::save() {
     auto fail = [&](const std::string& why) {
-        log_.line("could not save settings file " + path_ + " (" + why + "); the previous file is kept");
+        log_.line("could not save store file " + path_ + " (" + why + "); the previous file is kept");
     };
 
     nlohmann::json doc = nlohmann::json::object();

@@ -13,9 +13,9 @@
 #include "platform/UIText.h"
 #include "render/LabelCache.h"
 #include "render/TextRasterizer.h"
-#include "render/UiLayout.h"
+#include "frontend/UiLayout.h"
 #include "render/UiPainter.h"
-#include "render/ViewInfo.h"
+#include "frontend/ViewInfo.h"
 
 namespace hl {
 

@@ -20,7 +20,7 @@
 #include "render/GlProgram.h"
 #include "render/Mat4.h"
 #include "render/Meshes.h"
-#include "render/ViewInfo.h"
+#include "frontend/ViewInfo.h"
 
 namespace hl {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "desktop/Utf8Edit.h"
+#include "frontend/Utf8Edit.h"
 #include "web/WebBridge.h"
 
 namespace hl {

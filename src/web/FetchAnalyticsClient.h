@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/RemoteValues.h"
+#include "frontend/RemoteValues.h"
 #include "platform/Analytics.h"
 #include "platform/Log.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 // The page's functions the browser backend calls (web/hueland-lib.js). Each returns at once.
-// Functions returning char* hand over malloc'd UTF-8 that the caller frees; null means none.
+// Functions returning char* hand over malloc'd UTF-8 preceded by its byte length (a 32-bit
+// word), so text holding a NUL arrives whole; takeWebString reads and frees it. Null means none.
 #include <cstdint>
 #include <string>
 
@@ -34,7 +35,8 @@ char* hlweb_edit_poll(int* ended);
 
 namespace hl {
 
-// Takes a string the page handed over: its text, and the allocation freed. Null gives "".
+// Takes a string the page handed over: its text, NUL bytes and all, and the allocation freed.
+// Null gives "".
 std::string takeWebString(char* text);
 // Whether the page handed over anything at all (before taking it).
 inline bool hasWebString(const char* text) { return text != nullptr; }

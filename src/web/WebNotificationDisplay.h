@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/NotificationDisplay.h"
+#include "frontend/NotificationDisplay.h"
 
 namespace hl {
 

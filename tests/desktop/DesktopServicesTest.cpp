@@ -1,7 +1,9 @@
 // The desktop's service clients in the game's own scene, without a window: the reminders a
 // launch leaves in the data folder, the house ads on top of every screen, taking the presses
 // meant for what lies under them, and the settings that tune them.
-#include "desktop/DesktopServices.h"
+#include "frontend/FrontendServices.h"
+
+#include "desktop/DesktopApp.h"
 
 #include <unistd.h>
 
@@ -13,15 +15,15 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "HuelandScene.h"
+#include "frontend/HuelandScene.h"
 #include "desktop/DesktopPushClient.h"
-#include "desktop/FileNotificationScheduler.h"
-#include "desktop/Settings.h"
-#include "engine/HeadlessBackend.h"
+#include "frontend/FileNotificationScheduler.h"
+#include "frontend/Settings.h"
+#include "frontend/HeadlessBackend.h"
 #include "engine/MemoryKeyValueStore.h"
 #include "platform/GameObject.h"
 #include "platform/UIButton.h"
-#include "render/UiLayout.h"
+#include "frontend/UiLayout.h"
 #include "screens/UIController.h"
 #include "services/AdvertisementManager.h"
 #include "support/CaptureLog.h"
@@ -50,7 +52,7 @@ struct DesktopLaunch {
         settings.pushAppId = "0a1b2c3d-0000-4000-8000-00000000abcd";
         settings.secondarySdkKey = std::string(86, 'k');
         settings.houseAdLoadSeconds = loadSeconds;
-        clients = std::make_unique<DesktopServices>(settings, log, folder.path.string());
+        clients = std::make_unique<FrontendServices>(settings, log, 9, folder.path.string(), desktopClients(settings, log));
         SceneServices services{&log, &store, 9};
         clients->fill(services);
         scene = std::make_unique<Scene>(services);
@@ -63,7 +65,7 @@ struct DesktopLaunch {
     }
     void run(double seconds) {
         for (double t = 0; t < seconds - 1e-9; t += backend->frameTime()) {
-            clients->poll();
+            clients->poll(0.0);
             backend->step();
         }
     }
@@ -73,7 +75,7 @@ struct DesktopLaunch {
     CaptureLog log;
     MemoryKeyValueStore store;
     Settings settings;
-    std::unique_ptr<DesktopServices> clients;
+    std::unique_ptr<FrontendServices> clients;
     std::unique_ptr<Scene> scene;
     HuelandScene h;
     std::unique_ptr<HeadlessBackend> backend;

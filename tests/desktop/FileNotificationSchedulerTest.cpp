@@ -16,11 +16,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "HuelandScene.h"
-#include "desktop/FileNotificationScheduler.h"
+#include "frontend/HuelandScene.h"
+#include "frontend/FileNotificationScheduler.h"
 #include "desktop/LibnotifyDisplay.h"
 #include "desktop/NotificationsCommand.h"
-#include "engine/HeadlessBackend.h"
+#include "frontend/HeadlessBackend.h"
 #include "engine/MemoryKeyValueStore.h"
 #include "platform/Scene.h"
 #include "support/CaptureLog.h"

@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#include "desktop/FileNotificationScheduler.h"
+#include "frontend/FileNotificationScheduler.h"
 #include "desktop/LibnotifyDisplay.h"
 #include "support/CaptureLog.h"
 

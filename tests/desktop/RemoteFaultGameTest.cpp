@@ -8,9 +8,9 @@
 #include <chrono>
 #include <thread>
 
-#include "HuelandScene.h"
+#include "frontend/HuelandScene.h"
 #include "desktop/CurlAnalyticsClient.h"
-#include "engine/HeadlessBackend.h"
+#include "frontend/HeadlessBackend.h"
 #include "engine/MemoryKeyValueStore.h"
 #include "match/GameController.h"
 #include "match/GameStates.h"

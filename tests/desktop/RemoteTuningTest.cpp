@@ -6,9 +6,9 @@
 #include <chrono>
 #include <thread>
 
-#include "HuelandScene.h"
+#include "frontend/HuelandScene.h"
 #include "desktop/CurlAnalyticsClient.h"
-#include "engine/HeadlessBackend.h"
+#include "frontend/HeadlessBackend.h"
 #include "engine/MemoryKeyValueStore.h"
 #include "services/AdvertisementManager.h"
 #include "services/ConfigManager.h"

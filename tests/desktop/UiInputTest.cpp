@@ -1,7 +1,7 @@
 // The widgets as the player's mouse, finger and keyboard reach them, on the game's own scene
-// with synthetic SDL events (no window needed): which presses click, which are kept from the
+// with synthetic SDL events through the window's translation (no window needed): which presses click, which are kept from the
 // pawn's steering, and what typing leaves in the name field and in the store.
-#include "desktop/UiInput.h"
+#include "desktop/SdlInput.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,9 @@
 #include "platform/GameObject.h"
 #include "platform/UIButton.h"
 #include "platform/UIInputField.h"
-#include "render/UiLayout.h"
+#include "frontend/InputRouter.h"
+#include "frontend/UiInput.h"
+#include "frontend/UiLayout.h"
 #include "screens/SkinManager.h"
 #include "screens/UIController.h"
 #include "support/MatchFixture.h"
@@ -33,7 +35,7 @@ struct Point {
 };
 
 struct UiFixture : MatchFixture {
-    UiFixture() : input(scene, layout) {}
+    UiFixture() : ui(scene, layout, &editor), router(ui, pointer), input(router) { router.setView(view); }
 
     // The centre of a visible widget in window points.
     Point centreOf(const Component& widget) {
@@ -50,7 +52,7 @@ struct UiFixture : MatchFixture {
         e.button.button = SDL_BUTTON_LEFT;
         e.button.x = static_cast<Sint32>(p.x);
         e.button.y = static_cast<Sint32>(p.y);
-        return input.handleEvent(e, view);
+        return input.handleEvent(e);
     }
     bool down(Point p) { return mouse(SDL_MOUSEBUTTONDOWN, p); }
     bool up(Point p) { return mouse(SDL_MOUSEBUTTONUP, p); }
@@ -62,20 +64,20 @@ struct UiFixture : MatchFixture {
         SDL_Event e{};
         e.type = SDL_TEXTINPUT;
         text.copy(e.text.text, sizeof e.text.text - 1);
-        return input.handleEvent(e, view);
+        return input.handleEvent(e);
     }
     bool compose(const std::string& text) {
         SDL_Event e{};
         e.type = SDL_TEXTEDITING;
         text.copy(e.edit.text, sizeof e.edit.text - 1);
-        return input.handleEvent(e, view);
+        return input.handleEvent(e);
     }
     bool key(SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
         e.key.keysym.sym = sym;
         e.key.keysym.mod = mod;
-        return input.handleEvent(e, view);
+        return input.handleEvent(e);
     }
     std::string stored() { return store.hasKey("playerName") ? store.getString("playerName") : "<none>"; }
     bool menuShown() const { return h.ui->mainMenuPanel->activeSelf(); }
@@ -83,7 +85,11 @@ struct UiFixture : MatchFixture {
 
     ViewInfo view = portraitView();
     UiLayout layout;
-    UiInput input;
+    SdlTextEditor editor;
+    UiInput ui;
+    PointerState pointer;
+    InputRouter router;
+    SdlInput input;
     // Between the title and the menu card: the arena, away from every menu widget.
     const Point world{270, 300};
 };
@@ -117,9 +123,9 @@ TEST(UiInputTest, PanelsKeepPressesFromTheGameButTheOpenArenaDoesNot) {
     const Point field = f.centreOf(*f.h.nameField);
     EXPECT_TRUE(f.clickAt({50, start.y})) << "card edge beside start";
     EXPECT_FALSE(f.clickAt(f.world));
-    EXPECT_FALSE(f.input.isEditing());
+    EXPECT_FALSE(f.ui.isEditing());
     EXPECT_TRUE(f.clickAt({field.x, field.y}));
-    EXPECT_TRUE(f.input.isEditing());
+    EXPECT_TRUE(f.ui.isEditing());
 
     f.startMatch();
     EXPECT_FALSE(f.clickAt({270, 480})) << "the middle of the arena steers";
@@ -138,7 +144,7 @@ TEST(UiInputTest, TypedNameIsStoredWhenEditingEnds) {
         UiFixture f;
         EXPECT_EQ(f.h.nameField->text, "") << "first run: the default is only a placeholder";
         EXPECT_TRUE(f.clickAt(f.centreOf(*f.h.nameField)));
-        ASSERT_TRUE(f.input.isEditing()) << c.what;
+        ASSERT_TRUE(f.ui.isEditing()) << c.what;
         EXPECT_TRUE(f.type("Zo\xC3\xAB"));     // Zoë
         EXPECT_TRUE(f.key(SDLK_BACKSPACE));   // the whole ë
         EXPECT_TRUE(f.type("\xC3\xA9\xF0\x9F\x8E\xA8"));  // é 🎨
@@ -150,7 +156,7 @@ TEST(UiInputTest, TypedNameIsStoredWhenEditingEnds) {
             case 3: EXPECT_FALSE(f.clickAt(f.world)); break;
             case 4: EXPECT_TRUE(f.clickAt(f.centreOf(*f.h.startButton))); break;
         }
-        EXPECT_FALSE(f.input.isEditing()) << c.what;
+        EXPECT_FALSE(f.ui.isEditing()) << c.what;
         EXPECT_EQ(f.stored(), "Zo\xC3\xA9\xF0\x9F\x8E\xA8") << c.what;
     }
 }
@@ -175,14 +181,14 @@ TEST(UiInputTest, CompositionStaysOutOfTheTextUntilCommitted) {
     f.h.nameField->text = "Li";
     f.clickAt(f.centreOf(*f.h.nameField));
     EXPECT_TRUE(f.compose("ni"));
-    EXPECT_EQ(f.input.composition(), "ni");
+    EXPECT_EQ(f.ui.composition(), "ni");
     EXPECT_EQ(f.h.nameField->text, "Li");
     EXPECT_TRUE(f.key(SDLK_BACKSPACE));
     EXPECT_TRUE(f.key(SDLK_RETURN));
     EXPECT_EQ(f.h.nameField->text, "Li") << "keys go to the input method while it composes";
-    EXPECT_TRUE(f.input.isEditing());
+    EXPECT_TRUE(f.ui.isEditing());
     EXPECT_TRUE(f.type("\xE4\xBD\xA0"));  // 你
-    EXPECT_EQ(f.input.composition(), "");
+    EXPECT_EQ(f.ui.composition(), "");
     EXPECT_EQ(f.h.nameField->text, "Li\xE4\xBD\xA0");
 }
 
@@ -199,8 +205,8 @@ TEST(UiInputTest, KeysGoToTheFieldOnlyWhileEditing) {
     f.type("Q");
     f.h.ui->mainMenuPanel->setActive(false);
     f.layout.build(f.scene, 1080, 1920);
-    f.input.validate(f.layout);
-    EXPECT_FALSE(f.input.isEditing());
+    f.ui.validate(f.layout, f.view);
+    EXPECT_FALSE(f.ui.isEditing());
     EXPECT_EQ(f.stored(), "Q");
 }
 
@@ -216,7 +222,7 @@ TEST(UiInputTest, ATouchActsOnceThoughSdlReportsItTwice) {
             e.tfinger.fingerId = 7;
             e.tfinger.x = next.x / 540.0f;
             e.tfinger.y = next.y / 960.0f;
-            return f.input.handleEvent(e, f.view);
+            return f.input.handleEvent(e);
         };
         auto copy = [&](Uint32 type) {
             SDL_Event e{};
@@ -225,7 +231,7 @@ TEST(UiInputTest, ATouchActsOnceThoughSdlReportsItTwice) {
             e.button.button = SDL_BUTTON_LEFT;
             e.button.x = static_cast<Sint32>(next.x);
             e.button.y = static_cast<Sint32>(next.y);
-            return f.input.handleEvent(e, f.view);
+            return f.input.handleEvent(e);
         };
         if (mouseFirst) {
             EXPECT_TRUE(copy(SDL_MOUSEBUTTONDOWN));

@@ -10,6 +10,10 @@
 #include <array>
 #include <vector>
 
+#include "desktop/SdlInput.h"
+#include "frontend/InputRouter.h"
+#include "frontend/UiInput.h"
+#include "frontend/UiLayout.h"
 #include "platform/GameObject.h"
 #include "platform/UIInputField.h"
 #include "screens/UIController.h"
@@ -45,10 +49,11 @@ protected:
         if (window_) context_ = SDL_GL_CreateContext(window_);
         if (!context_) GTEST_SKIP() << "no GL context: " << SDL_GetError();
         std::string error;
-        ui_ = UiLayer::create(f_.scene, "", error);
+        ui_ = UiLayer::create("", error);
         ASSERT_NE(ui_, nullptr) << error;
         view_.windowWidth = view_.drawableWidth = kW;
         view_.windowHeight = view_.drawableHeight = kH;
+        router_.setView(view_);
     }
     void TearDown() override {
         HL_GL_LEAKS_IGNORED;
@@ -61,7 +66,9 @@ protected:
         glViewport(0, 0, kW, kH);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
-        ui_->draw(view_);
+        layout_.build(f_.scene, kW, kH);
+        input_.validate(layout_, view_);
+        ui_->draw(layout_, view_, input_, editor_.focusTicks());
         glFinish();
     }
     // Pixels brighter than mid-grey in a band of rows given as shares of the height, y up.
@@ -79,6 +86,12 @@ protected:
     SDL_GLContext context_ = nullptr;
     std::unique_ptr<UiLayer> ui_;
     ViewInfo view_;
+    UiLayout layout_;
+    SdlTextEditor editor_;
+    UiInput input_{f_.scene, layout_, &editor_};
+    PointerState pointer_;
+    InputRouter router_{input_, pointer_};
+    SdlInput sdl_{router_};
 };
 
 TEST_F(UiLayerTest, MenuTextIsDrawnAndASteadyScreenRasterisesNothing) {
@@ -100,16 +113,16 @@ TEST_F(UiLayerTest, TypingRasterisesOnlyTheChangedLabel) {
     e.button.button = SDL_BUTTON_LEFT;
     e.button.x = kW / 2;
     e.button.y = static_cast<Sint32>(kH * (1.0f - (0.03f + 0.39f * 0.86f)));  // the name field
-    EXPECT_TRUE(ui_->handleEvent(e, view_));
+    EXPECT_TRUE(sdl_.handleEvent(e));
     e.type = SDL_MOUSEBUTTONUP;
-    ui_->handleEvent(e, view_);
-    ASSERT_TRUE(ui_->isEditingText());
+    sdl_.handleEvent(e);
+    ASSERT_TRUE(input_.isEditing());
     frame();
     const std::size_t before = ui_->rasterCount();
     SDL_Event t{};
     t.type = SDL_TEXTINPUT;
     t.text.text[0] = 'W';
-    EXPECT_TRUE(ui_->handleEvent(t, view_));
+    EXPECT_TRUE(sdl_.handleEvent(t));
     for (int i = 0; i < 10; ++i) frame();
     EXPECT_EQ(ui_->rasterCount(), before + 1);
     EXPECT_EQ(f_.h.nameField->text, "W");

@@ -160,7 +160,10 @@ TEST_F(FileKeyValueStoreTest, DamagedFileIsReportedOnceAndLeftAloneUntilTheNextS
         Values kept;                      // what still loads from it
     };
     const Case cases[] = {
-        {"garbage bytes", std::string("\x00\xff\xfe{garbage", 11), {"unreadable (not valid JSON)"}, {}},
+        {"garbage bytes", std::string("\xff\xfe{garbage", 10), {"unreadable (not valid JSON)"}, {}},
+        {"garbage after a NUL", std::string("\x00\xff\xfe{garbage", 11), {"unreadable (it holds a NUL byte)"}, {}},
+        // The JSON reader alone would stop at the NUL and take the object before it.
+        {"an object, a NUL, more", std::string("{\"name\": \"Ann\"}\0{\"x", 19), {"unreadable (it holds a NUL byte)"}, {}},
         {"empty file", "", {"unreadable (not valid JSON)"}, {}},
         {"cut off mid-write", R"({"name": "Ann", "be)", {"unreadable (not valid JSON)"}, {}},
         {"bad UTF-8 inside a value", "{\"name\": \"A\xff\"}", {"unreadable (not valid JSON)"}, {}},
@@ -274,7 +277,7 @@ TEST_F(FileKeyValueStoreTest, FailedSaveIsLoggedAndKeepsThePreviousFileAndTheVal
         store.setString("name", "new");
         store.save();
         ASSERT_EQ(log.lines.size(), 1u);
-        EXPECT_TRUE(log.contains("could not save settings file " + path)) << log.lines[0];
+        EXPECT_TRUE(log.contains("could not save store file " + path)) << log.lines[0];
         EXPECT_TRUE(log.contains(c.fragment)) << log.lines[0];
         EXPECT_EQ(readFile(path), before);
         EXPECT_EQ(store.getString("name"), "new") << "a failed save must not lose what is in memory";

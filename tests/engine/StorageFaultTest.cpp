@@ -20,9 +20,9 @@
 
 #include <gtest/gtest.h>
 
-#include "HuelandScene.h"
+#include "frontend/HuelandScene.h"
 #include "engine/FileKeyValueStore.h"
-#include "engine/HeadlessBackend.h"
+#include "frontend/HeadlessBackend.h"
 #include "match/GameController.h"
 #include "match/GameStates.h"
 #include "match/PlayerController.h"
@@ -81,7 +81,7 @@ Session play(const std::string& path, const std::optional<std::string>& typed = 
         s.playedAs = h.player->playerName;
     }
     for (const std::string& line : log.lines)
-        if (line.find("settings file") != std::string::npos) s.log.push_back(line);
+        if (line.find("store file") != std::string::npos) s.log.push_back(line);
     return s;
 }
 

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "HuelandScene.h"
-#include "engine/HeadlessBackend.h"
+#include "frontend/HuelandScene.h"
+#include "frontend/HeadlessBackend.h"
 #include "engine/MemoryKeyValueStore.h"
 #include "match/ColorMap.h"
 #include "match/GameController.h"

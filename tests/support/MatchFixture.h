@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "HuelandScene.h"
-#include "engine/HeadlessBackend.h"
+#include "frontend/HuelandScene.h"
+#include "frontend/HeadlessBackend.h"
 #include "engine/MemoryKeyValueStore.h"
 #include "platform/Scene.h"
 #include "support/CaptureLog.h"

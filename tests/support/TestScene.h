@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/HeadlessBackend.h"
+#include "frontend/HeadlessBackend.h"
 #include "engine/MemoryKeyValueStore.h"
 #include "platform/Component.h"
 #include "platform/Scene.h"

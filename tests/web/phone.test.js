@@ -108,6 +108,64 @@ describe('the GL context', () => {
   });
 });
 
+describe('a hidden tab', () => {
+  test('shows the pause screen on return; no frame steps more than the cap, and Resume goes on', async () => {
+    const server = await serveLongMatch();
+    const context = await browser.createBrowserContext();
+    const page = await phonePage(context);
+    try {
+      await open(page, `${server.base}/?autostart&seed=9`);
+      await page.waitForFunction(() => window.hueland.inMatch, { timeout: 60000, polling: 50 });
+      // The player holds a drag, so the pawn runs the whole time.
+      await page.touchscreen.touchStart(180, 420);
+      await page.touchscreen.touchMove(260, 420);
+      await waitFrames(page, 20);
+      const before = await state(page);
+
+      // Another tab in front hides this one: no frames run in it.
+      const other = await context.newPage();
+      await other.bringToFront();
+      await page.waitForFunction(() => document.visibilityState === 'hidden', { timeout: 10000 });
+      await new Promise((ok) => setTimeout(ok, 2500));
+      await page.bringToFront();
+      await other.close();
+      await page.waitForFunction(() => document.visibilityState === 'visible', { timeout: 10000 });
+      await waitFrames(page, 20);
+
+      const back = await page.evaluate(() => ({ paused: window.hueland.paused, max: window.hueland.maxFrameDeltaMs, player: window.hueland.player, inMatch: window.hueland.inMatch }));
+      assert.equal(back.paused, true, 'the pause screen is up');
+      assert.ok(back.max <= 100 + 1e-3, `no frame stepped more than the cap (${back.max} ms)`);
+      const moved = Math.hypot(back.player[0] - before.player[0], back.player[1] - before.player[1]);
+      assert.ok(moved < 0.6, `the pawn moved at most one capped step across the gap (${moved.toFixed(2)} units)`);
+      const img = await screenshotPixels(page, 'paused');
+      // "Paused" in white over the darkened arena, in the upper middle.
+      let white = 0;
+      for (let y = Math.floor(0.3 * img.height); y < Math.floor(0.4 * img.height); ++y)
+        for (let x = 0; x < img.width; ++x) {
+          const i = (y * img.width + x) * 4;
+          if (img.rgba[i] > 225 && img.rgba[i + 1] > 225 && img.rgba[i + 2] > 225) ++white;
+        }
+      assert.ok(white > 1500, `the pause screen's title is drawn (${white} white pixels)`);
+
+      await page.touchscreen.touchEnd();
+      // Resume: the green button under the title.
+      await page.touchscreen.tap(180, 640 * (1 - 0.4));
+      await waitFrames(page, 5);
+      assert.equal(await page.evaluate(() => window.hueland.paused), false, 'Resume takes the screen away');
+      await page.touchscreen.touchStart(180, 420);
+      await page.touchscreen.touchMove(100, 420);
+      await waitFrames(page, 30);
+      await page.touchscreen.touchEnd();
+      const after = await state(page);
+      const ran = Math.hypot(after.player[0] - back.player[0], after.player[1] - back.player[1]);
+      assert.ok(ran > 0.3 && after.inMatch, `the match goes on (${ran.toFixed(2)} units)`);
+    } finally {
+      await context.close();
+      await server.close();
+    }
+  });
+});
+
 describe('the house banner', () => {
   test('its text fits a 320-pixel-wide screen, whole and inside its strip', async () => {
     const server = await serveLongMatch();

@@ -1,0 +1,111 @@
+#include "frontend/Frontend.h"
+
+#include <algorithm>
+
+#include "engine/FileKeyValueStore.h"
+#include "engine/MemoryKeyValueStore.h"
+#include "match/GameController.h"
+#include "match/GameStates.h"
+#include "match/PlayerController.h"
+#include "platform/GameObject.h"
+#include "platform/UIButton.h"
+#include "screens/UIController.h"
+
+namespace hl {
+
+namespace {
+
+std::unique_ptr<Scene> makeScene(const FrontendSetup& s, FrontendServices& frontendServices) {
+    SceneServices services;
+    services.log = s.log;
+    services.store = s.store;
+    services.seed = s.seed;
+    services.decimalSeparator = s.decimalSeparator;
+    frontendServices.fill(services);
+    return std::make_unique<Scene>(services);
+}
+
+}  // namespace
+
+Frontend::Frontend(FrontendSetup setup)
+    : settings_(setup.settings), seed_(setup.seed), clock_(setup.clock),
+      services_(std::make_unique<FrontendServices>(settings_, *setup.log, setup.seed, setup.dataFolder,
+                                                   std::move(setup.clients))),
+      scene_(makeScene(setup, *services_)), handles_(buildHuelandScene(*scene_, setup.scene)),
+      ui_(*scene_, layout_, setup.editor), router_(ui_, pointer_) {
+    services_->attachScene(*scene_);
+    if (handles_.resumeButton) handles_.resumeButton->onClick = [this] { resume(); };
+    setView(view_);
+}
+
+Frontend::~Frontend() { scene_->setDrawHook({}); }
+
+void Frontend::setView(const ViewInfo& view) {
+    const std::array<float, 16> projection = view_.viewProjection;
+    view_ = view;
+    view_.viewProjection = projection;
+    scene_->setScreenSize({static_cast<float>(view.windowWidth), static_cast<float>(view.windowHeight)});
+    router_.setView(view_);
+}
+
+void Frontend::begin(bool autostart) {
+    scene_->begin();
+    if (autostart && handles_.startButton) handles_.startButton->click();
+}
+
+void Frontend::frame(double now) {
+    services_->poll(now);
+    FrameInput input = clock_.next(now);
+    if (paused_) input.deltaTime = 0.0f;
+    largestStep_ = std::max(largestStep_, input.deltaTime);
+    input.pointer = pointer_.sample();
+    scene_->runFrame(input);
+}
+
+void Frontend::pause() {
+    router_.releaseAll();
+    const UIController* ui = handles_.ui;
+    const bool playing = handles_.game && (handles_.game->gameState == GameStates::IN_GAME ||
+                                           (ui && ui->beforeStartPanel && ui->beforeStartPanel->activeInHierarchy()));
+    if (paused_ || !playing || !handles_.pausePanel) return;
+    paused_ = true;
+    handles_.pausePanel->setActive(true);
+}
+
+void Frontend::resume() {
+    if (!paused_) return;
+    paused_ = false;
+    handles_.pausePanel->setActive(false);
+    clock_.restart();  // the time spent on the pause screen is no frame's step
+}
+
+void Frontend::layOut() {
+    layout_.build(*scene_, static_cast<float>(view_.drawableWidth), static_cast<float>(view_.drawableHeight));
+    ui_.validate(layout_, view_);
+}
+
+bool Frontend::escapeQuits() const {
+    const UIController* ui = handles_.ui;
+    return ui && ui->mainMenuPanel && ui->mainMenuPanel->activeInHierarchy() && !ui_.isEditing();
+}
+
+FrameReport Frontend::report() const {
+    FrameReport r;
+    if (handles_.player) r.player = handles_.player->gameObject().position();
+    r.inMatch = handles_.game && handles_.game->gameState == GameStates::IN_GAME;
+    const UIController* ui = handles_.ui;
+    r.menuShown = ui && ui->mainMenuPanel && ui->mainMenuPanel->activeInHierarchy();
+    r.paused = paused_;
+    r.largestStep = largestStep_;
+    return r;
+}
+
+std::unique_ptr<KeyValueStore> openStore(const std::string& folder, Log& log) {
+    if (folder.empty()) {
+        log.line("hueland: no user data folder (HOME unset); the player's name is kept for this run only");
+        return std::make_unique<MemoryKeyValueStore>();
+    }
+    return std::make_unique<FileKeyValueStore>(folder + "/store.json", log);
+}
+
+}  // namespace hl

@@ -1,0 +1,108 @@
+#pragma once
+// The game as every host runs it: the services, the scene, the UI input routing, the pointer
+// and the frame clock, assembled once. A host (the window, the page) supplies its platform's
+// clients and editor, translates its events into input(), calls frame() once per frame and
+// draws what layout() and the scene hold; it asks this class, never the scene's panels or
+// `gameState`, what the game wants of it (escapeQuits(), report()).
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "frontend/FrameClock.h"
+#include "frontend/FrontendServices.h"
+#include "frontend/HuelandScene.h"
+#include "frontend/InputRouter.h"
+#include "frontend/PointerState.h"
+#include "frontend/Settings.h"
+#include "frontend/UiInput.h"
+#include "frontend/UiLayout.h"
+#include "frontend/ViewInfo.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Log.h"
+
+namespace hl {
+
+struct FrontendSetup {
+    Log* log = nullptr;             // required, outlives the front end
+    KeyValueStore* store = nullptr;  // required, outlives the front end
+    Settings settings;
+    std::uint64_t seed = 1;
+    std::string dataFolder;  // the reminders' file goes here; "" keeps them in memory
+    std::string decimalSeparator = ".";
+    PlatformClients clients;
+    SceneOptions scene;
+    FrameClock clock = FrameClock::wall();
+    TextEditorHost* editor = nullptr;  // the host's own text editor, if it has one
+};
+
+// What a frame leaves for the host to report (the page's window.hueland, diagnostics).
+struct FrameReport {
+    Vec3 player;              // the player's pawn in the world
+    bool inMatch = false;     // a match is being played (countdown over, results not shown)
+    bool menuShown = false;   // the main menu is on screen
+    bool paused = false;      // the pause screen is up
+    float largestStep = 0.0f; // the largest game-time step any frame has taken, in seconds
+};
+
+class Frontend {
+public:
+    explicit Frontend(FrontendSetup setup);
+    ~Frontend();
+    Frontend(const Frontend&) = delete;
+    Frontend& operator=(const Frontend&) = delete;
+
+    // The host's view changed size (or this is the first frame): the scene's screen, the
+    // pointer's centre and the routing's coordinates follow.
+    void setView(const ViewInfo& view);
+    // Wakes the scene; `autostart` presses Start at once, before the first frame.
+    void begin(bool autostart);
+    // One frame: polls the services, samples the pointer and runs the scene (which draws
+    // through its draw hook). `now` is the host's clock in seconds.
+    void frame(double now);
+    // The host lost the player (the page hidden, the window minimised or out of focus): a
+    // match in play or counting down stops behind the pause screen until Resume is pressed.
+    // Elsewhere (menus, results) nothing waits, so nothing is shown. Game time stands still
+    // while paused; real time (the house ads' countdowns) goes on.
+    void pause();
+    void resume();
+    bool paused() const { return paused_; }
+    // Lays the UI out for drawing at the view's framebuffer size and lets a focused field that
+    // is no longer shown end its edit. Call from the draw hook, before drawing the UI.
+    void layOut();
+
+    // Escape leaves the game from here: the main menu is shown and no name is being typed.
+    bool escapeQuits() const;
+    FrameReport report() const;
+
+    Scene& scene() { return *scene_; }
+    const HuelandScene& handles() const { return handles_; }
+    InputRouter& input() { return router_; }
+    UiInput& ui() { return ui_; }
+    const UiLayout& layout() const { return layout_; }
+    FrontendServices& services() { return *services_; }
+    const ViewInfo& view() const { return view_; }
+    const Settings& settings() const { return settings_; }
+    std::uint64_t seed() const { return seed_; }
+    FrameClock& clock() { return clock_; }
+
+private:
+    Settings settings_;
+    std::uint64_t seed_;
+    FrameClock clock_;
+    std::unique_ptr<FrontendServices> services_;
+    std::unique_ptr<Scene> scene_;
+    HuelandScene handles_;
+    ViewInfo view_;
+    UiLayout layout_;
+    UiInput ui_;
+    PointerState pointer_;
+    InputRouter router_;
+    bool paused_ = false;
+    float largestStep_ = 0.0f;
+};
+
+// The key-value store of a host with a file system: "<folder>/store.json", or one in memory
+// (with one log line) when there is no folder.
+std::unique_ptr<KeyValueStore> openStore(const std::string& folder, Log& log);
+
+}  // namespace hl

@@ -1,0 +1,56 @@
+#pragma once
+// Which press is the UI's and which steers, the same for every host. A host's event
+// translation (SdlInput, the page's WebInput, a test's script) calls these with positions in
+// the view's points, y down from the top-left corner, as windows and pages report them; the
+// router hands a press to the UI first (framebuffer pixels, y up) and, when the UI does not
+// take it, to the pointer (game pixels, y up).
+//
+// Rules: the mouse and the first finger may be the UI's; while a finger is on the UI any other
+// finger steers. A press the UI took keeps its moves and its release. While the name field has
+// the keyboard the steering keys do not steer. Allocates nothing.
+#include "frontend/PointerState.h"
+#include "frontend/UiInput.h"
+#include "frontend/ViewInfo.h"
+
+namespace hl {
+
+class InputRouter {
+public:
+    using Source = PointerState::Source;
+
+    InputRouter(UiInput& ui, PointerState& pointer) : ui_(ui), pointer_(pointer) {}
+
+    void setView(const ViewInfo& view);
+    const ViewInfo& view() const { return view_; }
+
+    // True when the UI took the event.
+    bool pointerDown(Source source, long id, float x, float y);
+    bool pointerMove(Source source, long id, float x, float y);
+    bool pointerUp(Source source, long id, float x, float y);
+    // The platform took the touch away (a cancelled touch): nothing is clicked.
+    bool pointerCancel(Source source, long id, float x, float y);
+    // The mouse left the view.
+    void pointerLeave() { ui_.leave(); }
+    // False when the key did not steer (the name field has the keyboard).
+    bool steeringKey(PointerState::Key key, bool down);
+    // Focus lost or the view hidden: everything held lets go.
+    void releaseAll();
+
+    UiInput& ui() { return ui_; }
+    PointerState& pointer() { return pointer_; }
+
+private:
+    void toFramebuffer(float x, float y, float& fx, float& fy) const;
+    Vec2 toGame(float x, float y) const { return {x, static_cast<float>(view_.windowHeight) - y}; }
+    bool uiOwns(Source source, long id) const;
+    void endUiPress(Source source);
+
+    UiInput& ui_;
+    PointerState& pointer_;
+    ViewInfo view_;
+    bool mouseOnUi_ = false;
+    bool touchOnUi_ = false;
+    long uiTouch_ = 0;
+};
+
+}  // namespace hl

@@ -1,0 +1,135 @@
+#include "frontend/UiInput.h"
+
+#include <algorithm>
+
+#include "frontend/Utf8Edit.h"
+#include "platform/UIButton.h"
+#include "platform/UIInputField.h"
+
+namespace hl {
+
+bool UiInput::press(float x, float y, const ViewInfo& view) {
+    pointerX_ = x, pointerY_ = y, pointerKnown_ = true;
+    layout_.build(scene_, static_cast<float>(view.drawableWidth), static_cast<float>(view.drawableHeight));
+    const UiNode* node = layout_.hit(x, y);
+    if (isEditing() && (!node || node->object != focusedObject_)) endEditing();
+    pressedButton_ = nullptr;
+    pressedObject_ = nullptr;
+    captured_ = node != nullptr;
+    if (!node) return false;
+    if (node->button) {
+        pressedButton_ = node->button;
+        pressedObject_ = node->object;
+    } else if (node->field) {
+        focus(*node, view);
+    }
+    return true;
+}
+
+bool UiInput::release(float x, float y, const ViewInfo& view) {
+    pointerX_ = x, pointerY_ = y;
+    if (!captured_) return false;
+    captured_ = false;
+    const GameObject* pressed = pressedObject_;
+    pressedButton_ = nullptr;
+    pressedObject_ = nullptr;
+    if (!pressed) return true;
+    // Look the button up afresh: the press may have changed the screen, and only a button
+    // that is still shown under the pointer is clicked.
+    layout_.build(scene_, static_cast<float>(view.drawableWidth), static_cast<float>(view.drawableHeight));
+    const UiNode* node = layout_.hit(x, y);
+    if (node && node->object == pressed && node->button) node->button->click();
+    return true;
+}
+
+void UiInput::cancel() {
+    captured_ = false;
+    pressedButton_ = nullptr;
+    pressedObject_ = nullptr;
+}
+
+void UiInput::hover(float x, float y) {
+    pointerX_ = x, pointerY_ = y;
+    pointerKnown_ = true;
+}
+
+void UiInput::focus(const UiNode& node, const ViewInfo& view) {
+    if (focusedObject_ == node.object) return;
+    focusedObject_ = node.object;
+    focusedField_ = node.field;
+    composition_.clear();
+    // A stored name may hold bytes that are not text; editing starts from clean text.
+    std::string clean = Utf8Edit::sanitize(focusedField_->text);
+    if (clean != focusedField_->text) focusedField_->text = std::move(clean);
+    editorBox_ = node.box;
+    if (editor_) editor_->beginEditing(node.box, view, *focusedField_);
+}
+
+void UiInput::dropFocus() {
+    focusedObject_ = nullptr;
+    focusedField_ = nullptr;
+    composition_.clear();
+    if (editor_) editor_->endEditing();
+}
+
+void UiInput::endEditing() {
+    if (!isEditing()) return;
+    UIInputField* field = focusedField_;
+    dropFocus();
+    if (field->onEndEdit) field->onEndEdit();
+}
+
+void UiInput::validate(const UiLayout& layout, const ViewInfo& view) {
+    if (!isEditing()) return;
+    if (const UiNode* node = layout.find(focusedObject_)) {
+        const UiBox& b = node->box;
+        if (b.x != editorBox_.x || b.y != editorBox_.y || b.w != editorBox_.w || b.h != editorBox_.h) {
+            editorBox_ = b;
+            if (editor_) editor_->moveEditor(b, view, *focusedField_);
+        }
+        return;
+    }
+    // Hidden, not necessarily gone: only a field still in the scene gets its onEndEdit.
+    const auto& objects = scene_.objectsInOrder();
+    const bool alive = std::find(objects.begin(), objects.end(), focusedObject_) != objects.end() &&
+                       !focusedObject_->isDestroyed();
+    if (alive)
+        endEditing();
+    else
+        dropFocus();
+}
+
+void UiInput::typeText(std::string_view text) {
+    if (!isEditing()) return;
+    composition_.clear();
+    Utf8Edit::appendWithLimit(focusedField_->text, text, focusedField_->maxLength);
+}
+
+void UiInput::compose(std::string_view text) {
+    if (!isEditing()) return;
+    composition_ = Utf8Edit::sanitize(text);
+}
+
+void UiInput::editKey(EditKey key) {
+    // While the input method composes, keys belong to it.
+    if (!isEditing() || composing()) return;
+    if (key == EditKey::Backspace)
+        Utf8Edit::popLastChar(focusedField_->text);
+    else
+        endEditing();
+}
+
+void UiInput::paste(std::string_view clipboard) {
+    if (!isEditing() || composing()) return;
+    Utf8Edit::appendWithLimit(focusedField_->text, Utf8Edit::firstLine(clipboard), focusedField_->maxLength);
+}
+
+void UiInput::replaceText(std::string_view text) {
+    if (!isEditing()) return;
+    // A host editor's limit may count UTF-16 units; the field's counts code points, and wins.
+    std::string value;
+    Utf8Edit::appendWithLimit(value, Utf8Edit::firstLine(text), focusedField_->maxLength);
+    focusedField_->text = std::move(value);
+}
+
+}  // namespace hl

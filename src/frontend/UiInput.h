@@ -1,0 +1,97 @@
+#pragma once
+// What the player's presses and typing do to the widgets, the same in every host: a press on
+// a button clicks it when released over the same button; a press on the text field gives it
+// the keyboard; a press anywhere else, Enter or Escape takes the keyboard away again (ending
+// the edit, onEndEdit). Presses on buttons, the field and panels with a background are the
+// UI's (true from press()), presses on the bare world are not. Typed text, the input method's
+// composition, Backspace and pasted text go through Utf8Edit, which counts code points and
+// never splits one.
+//
+// Coordinates are framebuffer pixels, y up, as UiLayout's. The scene is borrowed. Button
+// handlers and onEndEdit run inside press()/release()/the editing calls/validate(). A host
+// whose platform has its own text editor (the page's <input>) is told when editing begins,
+// moves and ends through TextEditorHost.
+#include <string>
+#include <string_view>
+
+#include "frontend/UiLayout.h"
+#include "frontend/ViewInfo.h"
+
+namespace hl {
+
+class TextEditorHost {
+public:
+    virtual ~TextEditorHost() = default;
+    // Editing began on `field`, shown at `box`. Called inside the press, so a browser lets it
+    // raise a phone's keyboard.
+    virtual void beginEditing(const UiBox& box, const ViewInfo& view, const UIInputField& field) = 0;
+    // The field moved while being edited (the screen changed size).
+    virtual void moveEditor(const UiBox& box, const ViewInfo& view, const UIInputField& field) {
+        beginEditing(box, view, field);
+    }
+    virtual void endEditing() = 0;
+    // True when the host's editor draws the text, caret and composition itself.
+    virtual bool drawsText() const { return false; }
+};
+
+class UiInput {
+public:
+    UiInput(Scene& scene, UiLayout& layout, TextEditorHost* editor = nullptr)
+        : scene_(scene), layout_(layout), editor_(editor) {}
+
+    // True when the UI took the press; its release then belongs to the UI too. Rebuilds the
+    // layout.
+    bool press(float x, float y, const ViewInfo& view);
+    // True when the release ended a press the UI took.
+    bool release(float x, float y, const ViewInfo& view);
+    // A press the UI took ends without a click (a cancelled touch).
+    void cancel();
+    void hover(float x, float y);
+    void leave() { pointerKnown_ = false; }  // no hover tint left behind
+    bool capturing() const { return captured_; }
+
+    // Editing the focused field (nothing happens when none has the keyboard).
+    enum class EditKey { Backspace, Enter, Escape };
+    void typeText(std::string_view text);
+    void compose(std::string_view text);
+    void editKey(EditKey key);
+    void paste(std::string_view clipboard);
+    // The whole text as the host's own editor holds it; clipped to the field's limit.
+    void replaceText(std::string_view text);
+
+    // Called with the frame's layout: a focused field that is no longer shown ends the edit;
+    // a shown one that moved moves the host's editor.
+    void validate(const UiLayout& layout, const ViewInfo& view);
+    void endEditing();
+
+    bool isEditing() const { return focusedObject_ != nullptr; }
+    // True while an input method composes: keys belong to it.
+    bool composing() const { return !composition_.empty(); }
+    UIInputField* focusedField() const { return focusedField_; }
+    const std::string& composition() const { return composition_; }
+    const UIButton* pressedButton() const { return pressedButton_; }
+    // The pointer's last position in framebuffer pixels (y up); false before any motion.
+    bool pointer(float& x, float& y) const {
+        x = pointerX_, y = pointerY_;
+        return pointerKnown_;
+    }
+
+private:
+    void focus(const UiNode& node, const ViewInfo& view);
+    void dropFocus();
+
+    Scene& scene_;
+    UiLayout& layout_;
+    TextEditorHost* editor_;
+    bool captured_ = false;
+    const UIButton* pressedButton_ = nullptr;
+    const GameObject* pressedObject_ = nullptr;
+    const GameObject* focusedObject_ = nullptr;
+    UIInputField* focusedField_ = nullptr;
+    UiBox editorBox_;
+    std::string composition_;
+    float pointerX_ = 0, pointerY_ = 0;
+    bool pointerKnown_ = false;
+};
+
+}  // namespace hl

@@ -1,0 +1,115 @@
+#include "frontend/Utf8Edit.h"
+
+namespace hl {
+
+namespace {
+
+bool isContinuation(unsigned char byte) { return (byte & 0xC0u) == 0x80u; }
+
+bool isControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
+
+}  // namespace
+
+std::size_t Utf8Edit::decode(std::string_view text, std::size_t pos, char32_t& codePoint) {
+    const auto lead = static_cast<unsigned char>(text[pos]);
+    std::size_t length = 0;
+    char32_t cp = 0;
+    char32_t minimum = 0;
+    if (lead < 0x80u) {
+        codePoint = lead;
+        return 1;
+    } else if ((lead & 0xE0u) == 0xC0u) {
+        length = 2, cp = lead & 0x1Fu, minimum = 0x80;
+    } else if ((lead & 0xF0u) == 0xE0u) {
+        length = 3, cp = lead & 0x0Fu, minimum = 0x800;
+    } else if ((lead & 0xF8u) == 0xF0u) {
+        length = 4, cp = lead & 0x07u, minimum = 0x10000;
+    } else {
+        return 0;
+    }
+    if (pos + length > text.size()) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(text[pos + i]);
+        if (!isContinuation(byte)) return 0;
+        cp = (cp << 6) | (byte & 0x3Fu);
+    }
+    // Overlong forms, UTF-16 surrogates and values past the last plane are not characters.
+    if (cp < minimum || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return 0;
+    codePoint = cp;
+    return length;
+}
+
+std::string Utf8Edit::sanitize(std::string_view input) {
+    std::string out;
+    out.reserve(input.size());
+    for (std::size_t pos = 0; pos < input.size();) {
+        char32_t cp = 0;
+        const std::size_t length = decode(input, pos, cp);
+        if (length == 0) {
+            ++pos;  // drop one bad byte and resynchronise on the next
+            continue;
+        }
+        if (!isControl(cp)) out.append(input.substr(pos, length));
+        pos += length;
+    }
+    return out;
+}
+
+std::size_t Utf8Edit::codePointCount(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        char32_t cp = 0;
+        const std::size_t length = decode(text, pos, cp);
+        pos += length == 0 ? 1 : length;
+        ++count;
+    }
+    return count;
+}
+
+std::size_t Utf8Edit::appendWithLimit(std::string& text, std::string_view input, std::size_t maxCodePoints) {
+    const std::string clean = sanitize(input);
+    std::size_t have = codePointCount(text);
+    std::size_t appended = 0;
+    for (std::size_t pos = 0; pos < clean.size() && have < maxCodePoints;) {
+        char32_t cp = 0;
+        const std::size_t length = decode(clean, pos, cp);  // never 0: `clean` is valid
+        text.append(clean, pos, length);
+        pos += length;
+        ++have;
+        ++appended;
+    }
+    return appended;
+}
+
+bool Utf8Edit::popLastChar(std::string& text) {
+    if (text.empty()) return false;
+    // Walk back over at most three continuation bytes to the lead byte, and remove the
+    // sequence only if it decodes from there to the end; otherwise the last byte is a stray.
+    std::size_t start = text.size() - 1;
+    while (start > 0 && text.size() - start < 4 && isContinuation(static_cast<unsigned char>(text[start])))
+        --start;
+    char32_t cp = 0;
+    const std::size_t length = decode(text, start, cp);
+    if (length != 0 && start + length == text.size())
+        text.erase(start);
+    else
+        text.pop_back();
+    return true;
+}
+
+std::string_view Utf8Edit::firstLine(std::string_view text) {
+    const std::size_t end = text.find_first_of("\r\n");
+    return end == std::string_view::npos ? text : text.substr(0, end);
+}
+
+std::size_t Utf8Edit::prefixBytes(std::string_view text, std::size_t count) {
+    std::size_t pos = 0;
+    for (std::size_t n = 0; n < count && pos < text.size(); ++n) {
+        char32_t cp = 0;
+        const std::size_t length = decode(text, pos, cp);
+        pos += length == 0 ? 1 : length;
+    }
+    return pos;
+}
+
+}  // namespace hl

@@ -1,0 +1,115 @@
+// The screens as laid out in a real window: at every size, each visible widget lies inside
+// the window, the controls of a screen never overlap, and the main menu leaves the middle of
+// the view to the spinning pawn.
+#include "frontend/UiLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/GameObject.h"
+#include "platform/TextMesh.h"
+#include "platform/UIButton.h"
+#include "platform/UIImage.h"
+#include "platform/UIText.h"
+#include "screens/LeaderBoardManager.h"
+#include "screens/LeaderBoardRowInfo.h"
+#include "screens/UIController.h"
+#include "support/MatchFixture.h"
+
+namespace hl {
+namespace {
+
+std::string describe(const UiNode& n) {
+    return n.object->name() + " [" + std::to_string(n.box.x) + ", " + std::to_string(n.box.y) + ", " +
+           std::to_string(n.box.w) + " x " + std::to_string(n.box.h) + "]";
+}
+
+bool overlap(const UiBox& a, const UiBox& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// Shows exactly one screen, with every leaderboard mark on so the warning lines are laid out.
+void show(MatchFixture& f, GameObject* panel) {
+    UIController& ui = *f.h.ui;
+    for (GameObject* p : {ui.mainMenuPanel, ui.beforeStartPanel, ui.inGamePanel, ui.timeoutPanel, ui.secondPanel})
+        p->setActive(p == panel);
+    for (LeaderBoardRowInfo* row : f.h.leaderBoard->leaderBoardRowInfoList) {
+        row->playerLeaderImage->gameObject().setActive(true);
+        row->eliminationImage->gameObject().setActive(true);
+    }
+}
+
+TEST(UiLayoutTest, EveryScreenFitsTheWindowWithoutOverlappingControls) {
+    const struct {
+        float w, h;
+    } sizes[] = {{540, 960}, {1080, 1920}, {720, 1280}, {480, 1040}};
+    MatchFixture f;
+    UIController& ui = *f.h.ui;
+    for (GameObject* panel : {ui.mainMenuPanel, ui.beforeStartPanel, ui.inGamePanel, ui.timeoutPanel, ui.secondPanel}) {
+        show(f, panel);
+        for (const auto& size : sizes) {
+            UiLayout layout;
+            layout.build(f.scene, size.w, size.h);
+            const std::string where = panel->name() + " at " + std::to_string(int(size.w)) + "x" + std::to_string(int(size.h));
+            std::vector<const UiNode*> controls;
+            for (const UiNode& n : layout.nodes()) {
+                const float slack = 0.5f;
+                EXPECT_TRUE(n.box.x >= -slack && n.box.y >= -slack && n.box.x + n.box.w <= size.w + slack &&
+                            n.box.y + n.box.h <= size.h + slack)
+                    << where << ": " << describe(n) << " leaves the window";
+                if (n.button || n.field) controls.push_back(&n);
+            }
+            for (std::size_t i = 0; i < controls.size(); ++i)
+                for (std::size_t j = i + 1; j < controls.size(); ++j)
+                    EXPECT_FALSE(overlap(controls[i]->box, controls[j]->box))
+                        << where << ": " << describe(*controls[i]) << " overlaps " << describe(*controls[j]);
+        }
+    }
+}
+
+TEST(UiLayoutTest, MenuControlsStayInTheLowerPartOfThePortraitWindow) {
+    MatchFixture f;
+    UiLayout layout;
+    layout.build(f.scene, 540, 960);
+    int controls = 0;
+    for (const UiNode& n : layout.nodes()) {
+        if (!n.button && !n.field) continue;
+        ++controls;
+        EXPECT_LE(n.box.y + n.box.h, 960 * 0.45f) << describe(n);
+    }
+    EXPECT_GT(controls, 0);
+    EXPECT_EQ(layout.hit(270, 480), nullptr) << "the middle of the view belongs to the pawn";
+}
+
+TEST(UiLayoutTest, HiddenPanelsAndTheirChildrenAreLeftOut) {
+    MatchFixture f;
+    UiLayout layout;
+    layout.build(f.scene, 540, 960);
+    EXPECT_NE(layout.find(&f.h.startButton->gameObject()), nullptr);
+    EXPECT_EQ(layout.find(&f.h.continueButton->gameObject()), nullptr) << "results are hidden at start";
+    f.h.ui->mainMenuPanel->setActive(false);
+    layout.build(f.scene, 540, 960);
+    EXPECT_EQ(layout.find(&f.h.startButton->gameObject()), nullptr);
+    EXPECT_EQ(layout.hit(270, 100), nullptr) << "a hidden menu takes no presses";
+}
+
+TEST(UiLayoutTest, PickupLabelsStandInTheWorldAndTheOfferSecondsOnItsPanel) {
+    MatchFixture f;
+    UiLayout layout;
+    f.h.ui->ShowSecondChancePanel();
+    layout.build(f.scene, 540, 960);
+    int pickupLabels = 0;
+    for (const WorldLabel& w : layout.worldLabels()) {
+        EXPECT_NE(w.textMesh, f.h.ui->timerText);
+        pickupLabels += !w.textMesh->text.empty();
+    }
+    EXPECT_GT(pickupLabels, 0) << "the pickups' labels are drawn in the world";
+    const UiNode* seconds = layout.find(&f.h.ui->timerText->gameObject());
+    ASSERT_NE(seconds, nullptr);
+    EXPECT_EQ(seconds->textMesh, f.h.ui->timerText);
+}
+
+}  // namespace
+}  // namespace hl

@@ -1,0 +1,104 @@
+// The name field's edits: what a player can type, paste and delete, byte for byte.
+#include "frontend/Utf8Edit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace hl {
+namespace {
+
+struct SanitizeCase {
+    const char* what;
+    std::string input;
+    std::string expected;
+};
+
+TEST(Utf8EditTest, SanitizeKeepsCharactersAndDropsWhatIsNotText) {
+    const SanitizeCase cases[] = {
+        {"plain ascii", "Tintrix", "Tintrix"},
+        {"two, three and four byte characters", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xA8", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xA8"},
+        {"lone continuation byte", "a\x80" "b", "ab"},
+        {"truncated three-byte sequence", "a\xE2\x82", "a"},
+        {"truncated then a good character", "\xE2\x82" "b", "b"},
+        {"overlong slash", "\xC0\xAF", ""},
+        {"overlong three-byte nul", "\xE0\x80\x80", ""},
+        {"utf-16 surrogate", "\xED\xA0\x80", ""},
+        {"past the last plane", "\xF4\x90\x80\x80", ""},
+        {"invalid lead bytes", "\xFF\xFEx", "x"},
+        {"controls: tab, newline, escape, DEL", "a\tb\nc\x1B" "d\x7F", "abcd"},
+        {"C1 control U+0085", "a\xC2\x85" "b", "ab"},
+        {"no-break space is text", "a\xC2\xA0" "b", "a\xC2\xA0" "b"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Utf8Edit::sanitize(c.input), c.expected) << c.what;
+}
+
+struct AppendCase {
+    const char* what;
+    std::string before;
+    std::string input;
+    std::size_t limit;
+    std::string after;
+    std::size_t appended;
+};
+
+TEST(Utf8EditTest, AppendStopsAtTheLimitOnACharacterBoundary) {
+    const std::string euro = "\xE2\x82\xAC";       // 3 bytes
+    const std::string brush = "\xF0\x9F\x96\x8C";  // 4 bytes
+    const AppendCase cases[] = {
+        {"fits", "ab", "cd", 5, "abcd", 2},
+        {"cut to the limit", "ab", "cdef", 4, "abcd", 2},
+        {"already full", "abcd", "e", 4, "abcd", 0},
+        {"limit falls inside a run of 3-byte characters", "a", euro + euro + euro, 3, "a" + euro + euro, 2},
+        {"4-byte character is one character", "abc", brush + "x", 4, "abc" + brush, 1},
+        {"bytes before the limit do not matter", brush + brush, brush, 3, brush + brush + brush, 1},
+        {"invalid input bytes take no room", "a", "\xFF\xFF" "b", 2, "ab", 1},
+        {"controls take no room", "a", "\n\tb", 2, "ab", 1},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.before;
+        EXPECT_EQ(Utf8Edit::appendWithLimit(text, c.input, c.limit), c.appended) << c.what;
+        EXPECT_EQ(text, c.after) << c.what;
+        EXPECT_EQ(Utf8Edit::sanitize(text), text) << c.what << ": result is valid text";
+    }
+}
+
+struct PopCase {
+    const char* what;
+    std::string before;
+    std::string after;
+};
+
+TEST(Utf8EditTest, BackspaceRemovesOneWholeCharacter) {
+    const PopCase cases[] = {
+        {"ascii", "abc", "ab"},
+        {"two-byte", "a\xC3\xA9", "a"},
+        {"three-byte", "a\xE2\x82\xAC", "a"},
+        {"four-byte", "a\xF0\x9F\x8E\xA8", "a"},
+        {"only a four-byte character", "\xF0\x9F\x8E\xA8", ""},
+        {"stray continuation byte goes alone", "a\xC3\xA9\x80", "a\xC3\xA9"},
+        {"truncated sequence goes byte by byte", "a\xE2\x82", "a\xE2"},
+        {"five continuation bytes after ascii", "a\x80\x80\x80\x80\x80", "a\x80\x80\x80\x80"},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.before;
+        EXPECT_TRUE(Utf8Edit::popLastChar(text)) << c.what;
+        EXPECT_EQ(text, c.after) << c.what;
+    }
+    std::string empty;
+    EXPECT_FALSE(Utf8Edit::popLastChar(empty));
+}
+
+TEST(Utf8EditTest, CountsAndPrefixesByCharacter) {
+    const std::string mixed = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xA8";  // a é € 🎨
+    EXPECT_EQ(Utf8Edit::codePointCount(mixed), 4u);
+    EXPECT_EQ(Utf8Edit::codePointCount("\xFF\xFE"), 2u);
+    EXPECT_EQ(Utf8Edit::prefixBytes(mixed, 2), 3u);
+    EXPECT_EQ(Utf8Edit::prefixBytes(mixed, 3), 6u);
+    EXPECT_EQ(Utf8Edit::prefixBytes(mixed, 9), mixed.size());
+    EXPECT_EQ(Utf8Edit::firstLine("name\r\nrest"), "name");
+    EXPECT_EQ(Utf8Edit::firstLine("one line"), "one line");
+}
+
+}  // namespace
+}  // namespace hl

@@ -1,0 +1,344 @@
+// The hosts drive one core, and these are the rows where their own copies once told the game
+// different things: a tap within one frame, where a press anchors the drag, a NUL byte in a
+// settings or store file, and the house ads' fills under a run's seed. Each row runs for every
+// host's own translation: the window's SDL events (mouse and finger), the page's events (mouse
+// and touch) and the headless script.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "desktop/DesktopApp.h"
+#include "desktop/SdlInput.h"
+#include "engine/FileKeyValueStore.h"
+#include "engine/MemoryKeyValueStore.h"
+#include "frontend/FrontendServices.h"
+#include "frontend/HeadlessBackend.h"
+#include "frontend/InputRouter.h"
+#include "frontend/PointerState.h"
+#include "frontend/Settings.h"
+#include "frontend/UiInput.h"
+#include "frontend/UiLayout.h"
+#include "platform/AdNetworks.h"
+#include "support/BareRouting.h"
+#include "support/CaptureLog.h"
+#include "web/LocalStorageStore.h"
+#include "web/WebInput.h"
+
+// The page's local storage, for the browser's store, handing text over as the page's library
+// does: its byte length, then the text and a NUL.
+namespace {
+std::map<std::string, std::string> pageStorage;
+char* copyOut(const std::string& s) {
+    const auto length = static_cast<std::uint32_t>(s.size());
+    char* block = static_cast<char*>(std::malloc(s.size() + 5));
+    std::memcpy(block, &length, 4);
+    std::memcpy(block + 4, s.data(), s.size());
+    block[4 + s.size()] = '\0';
+    return block + 4;
+}
+}  // namespace
+
+extern "C" {
+char* hlweb_storage_get(const char* key) {
+    const auto it = pageStorage.find(key);
+    if (it == pageStorage.end()) return nullptr;
+    return copyOut(it->second);
+}
+int hlweb_storage_set(const char* key, const char* value) {
+    pageStorage[key] = value;
+    return 1;
+}
+}
+
+namespace hl {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kW = BareRouting::kWidth, kH = BareRouting::kHeight;
+
+struct TempFolder {
+    TempFolder() {
+        std::string templ = (fs::temp_directory_path() / "hueland-hosts-XXXXXX").string();
+        if (::mkdtemp(templ.data())) path = templ;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    fs::path path;
+};
+
+// One host's way in: its event translation (positions in the view's points, y down), how it
+// reads a settings and a store file, and the services it plays with.
+class Host {
+public:
+    virtual ~Host() = default;
+    virtual void down(float x, float y) = 0;
+    virtual void move(float x, float y) = 0;
+    virtual void up(float x, float y) = 0;
+    virtual Pointer sample() = 0;
+    // The settings as this host reads them from `text`; none when it reads no settings file.
+    virtual std::optional<Settings> readSettings(const std::string&, Log&) { return std::nullopt; }
+    // The saved name as this host's store reads it from `text`; none when it keeps no file.
+    virtual std::optional<std::string> readStoredName(const std::string&, Log&) { return std::nullopt; }
+    // The house ads this host plays with for a run seeded `seed`; null when it has none.
+    virtual std::unique_ptr<FrontendServices> services(const Settings&, Log&, std::uint64_t) { return nullptr; }
+};
+
+using Core = BareRouting;
+
+class DesktopHost : public Host {
+public:
+    explicit DesktopHost(bool finger) : finger_(finger), sdl_(core_.router) {}
+    void down(float x, float y) override { send(finger_ ? SDL_FINGERDOWN : SDL_MOUSEBUTTONDOWN, x, y); }
+    void move(float x, float y) override { send(finger_ ? SDL_FINGERMOTION : SDL_MOUSEMOTION, x, y); }
+    void up(float x, float y) override { send(finger_ ? SDL_FINGERUP : SDL_MOUSEBUTTONUP, x, y); }
+    Pointer sample() override { return core_.pointer.sample(); }
+    std::optional<Settings> readSettings(const std::string& text, Log& log) override {
+        const fs::path file = folder_.path / "settings.json";
+        std::ofstream(file, std::ios::binary) << text;
+        Settings s;
+        s.load(file.string(), log);
+        return s;
+    }
+    std::optional<std::string> readStoredName(const std::string& text, Log& log) override {
+        const fs::path file = folder_.path / "store.json";
+        std::ofstream(file, std::ios::binary) << text;
+        FileKeyValueStore store(file.string(), log);
+        return store.getString("playerName", "<none>");
+    }
+    std::unique_ptr<FrontendServices> services(const Settings& settings, Log& log, std::uint64_t seed) override {
+        return std::make_unique<FrontendServices>(settings, log, seed, std::string(), desktopClients(settings, log));
+    }
+
+private:
+    void send(Uint32 type, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        if (finger_) {
+            e.tfinger.fingerId = 3;
+            e.tfinger.x = x / kW;
+            e.tfinger.y = y / kH;
+        } else if (type == SDL_MOUSEMOTION) {
+            e.motion.x = static_cast<Sint32>(x);
+            e.motion.y = static_cast<Sint32>(y);
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = static_cast<Sint32>(x);
+            e.button.y = static_cast<Sint32>(y);
+        }
+        sdl_.handleEvent(e);
+    }
+    bool finger_;
+    Core core_;
+    SdlInput sdl_;
+    TempFolder folder_;
+};
+
+class PageHost : public Host {
+public:
+    explicit PageHost(bool touch) : touch_(touch), page_(core_.router) { page_.setCanvasOrigin(10, 20); }
+    void down(float x, float y) override { send(0, x, y); }
+    void move(float x, float y) override { send(1, x, y); }
+    void up(float x, float y) override { send(2, x, y); }
+    Pointer sample() override { return core_.pointer.sample(); }
+    std::optional<Settings> readSettings(const std::string& text, Log& log) override {
+        Settings s;
+        s.parse(text, "settings.json", log);
+        return s;
+    }
+    std::optional<std::string> readStoredName(const std::string& text, Log& log) override {
+        pageStorage.clear();
+        pageStorage["hueland.store"] = text;
+        LocalStorageStore store(log);
+        return store.getString("playerName", "<none>");
+    }
+    std::unique_ptr<FrontendServices> services(const Settings& settings, Log& log, std::uint64_t seed) override {
+        // The page's own clients need a browser; the house ads are the shared ones.
+        return std::make_unique<FrontendServices>(settings, log, seed, std::string(), PlatformClients{});
+    }
+
+private:
+    // 0 down, 1 move, 2 up; client pixels are the canvas's plus its corner.
+    void send(int what, float x, float y) {
+        if (touch_) {
+            PageTouchPoint p;
+            p.identifier = 5;
+            p.clientX = x + 10;
+            p.clientY = y + 20;
+            PageTouchEvent e;
+            e.type = what == 0 ? PageTouchEvent::Type::Start : what == 1 ? PageTouchEvent::Type::Move : PageTouchEvent::Type::End;
+            e.touches = &p;
+            e.numTouches = 1;
+            page_.touch(e);
+        } else {
+            PageMouseEvent e;
+            e.type = what == 0 ? PageMouseEvent::Type::Down : what == 1 ? PageMouseEvent::Type::Move : PageMouseEvent::Type::Up;
+            e.clientX = x + 10;
+            e.clientY = y + 20;
+            page_.mouse(e);
+        }
+    }
+    bool touch_;
+    Core core_;
+    WebInput page_;
+};
+
+class HeadlessHost : public Host {
+public:
+    HeadlessHost() : scene_({&log_, &store_, 1}), backend_(scene_) { scene_.setScreenSize({kW, kH}); }
+    void down(float x, float y) override { backend_.pointerDown({x, kH - y}); }
+    void move(float x, float y) override { backend_.pointerMove({x, kH - y}); }
+    void up(float, float) override { backend_.pointerUp(); }
+    Pointer sample() override {
+        // The headless host samples inside its frame; a probe reads what the frame saw.
+        backend_.step();
+        return scene_.pointer();
+    }
+
+private:
+    CaptureLog log_;
+    MemoryKeyValueStore store_;
+    Scene scene_;
+    HeadlessBackend backend_;
+};
+
+struct HostKind {
+    const char* name;
+    std::unique_ptr<Host> (*make)();
+};
+
+const HostKind kHosts[] = {
+    {"window, mouse", [] { return std::unique_ptr<Host>(new DesktopHost(false)); }},
+    {"window, finger", [] { return std::unique_ptr<Host>(new DesktopHost(true)); }},
+    {"page, mouse", [] { return std::unique_ptr<Host>(new PageHost(false)); }},
+    {"page, touch", [] { return std::unique_ptr<Host>(new PageHost(true)); }},
+    {"headless script", [] { return std::unique_ptr<Host>(new HeadlessHost()); }},
+};
+
+// What the primary network reported, in order, over 30 s of frames: "ready video@2.0".
+class AdRecord : public PrimaryAdListener {
+public:
+    void onPrimaryReady(const std::string& id) override { lines.push_back("ready " + id + at()); }
+    void onPrimaryDidError(const std::string& message) override { lines.push_back("error " + message + at()); }
+    void onPrimaryDidStart(const std::string&) override {}
+    void onPrimaryDidFinish(const std::string&, ShowResult) override {}
+    std::string at() const { return "@" + std::to_string(scene ? scene->time().time : 0.0); }
+    const Scene* scene = nullptr;
+    std::vector<std::string> lines;
+};
+
+std::vector<std::string> adFills(Host& host, std::uint64_t seed, bool& has) {
+    CaptureLog log;
+    MemoryKeyValueStore store;
+    Settings settings;
+    settings.houseAdLoadSeconds = 0.5;
+    settings.houseAdFillRate = 0.5;
+    std::unique_ptr<FrontendServices> services = host.services(settings, log, seed);
+    has = services != nullptr;
+    if (!services) return {};
+    SceneServices s{&log, &store, seed};
+    services->fill(s);
+    Scene scene(s);
+    services->attachScene(scene);
+    scene.begin();
+    AdRecord record;
+    record.scene = &scene;
+    s.primaryAds->addListener(&record);
+    s.primaryAds->initialize("1234567", false);
+    HeadlessBackend frames(scene, 0.25f);
+    frames.runFor(30.0);
+    s.primaryAds->removeListener(&record);
+    return record.lines;
+}
+
+TEST(HostAgreementTest, EveryHostTellsTheGameTheSame) {
+    enum class Row { TapWithinOneFrame, PressAnchor, NulByteInAFile, AdFillsFollowTheSeed };
+    const struct {
+        Row row;
+        const char* what;
+    } rows[] = {
+        {Row::TapWithinOneFrame, "a tap down and up within one frame is held in that frame"},
+        {Row::PressAnchor, "the press frame reports where the press went down"},
+        {Row::NulByteInAFile, "a NUL byte makes a settings or store file unreadable"},
+        {Row::AdFillsFollowTheSeed, "the house ads' fills replay from the run's seed"},
+    };
+    std::map<std::string, std::vector<std::string>> fillsByHost;
+    for (const auto& r : rows) {
+        for (const HostKind& kind : kHosts) {
+            SCOPED_TRACE(std::string(kind.name) + ": " + r.what);
+            std::unique_ptr<Host> host = kind.make();
+            switch (r.row) {
+            case Row::TapWithinOneFrame: {
+                host->down(100, 900);
+                host->up(100, 900);
+                const Pointer p = host->sample();
+                EXPECT_TRUE(p.pressed);
+                EXPECT_TRUE(p.held);
+                EXPECT_TRUE(p.released);
+                const Pointer after = host->sample();
+                EXPECT_FALSE(after.pressed || after.held || after.released);
+                break;
+            }
+            case Row::PressAnchor: {
+                host->down(100, 900);
+                host->move(300, 500);
+                Pointer p = host->sample();
+                EXPECT_TRUE(p.pressed);
+                EXPECT_FLOAT_EQ(p.position.x, 100.0f);
+                EXPECT_FLOAT_EQ(p.position.y, kH - 900.0f);
+                p = host->sample();
+                EXPECT_TRUE(p.held);
+                EXPECT_FLOAT_EQ(p.position.x, 300.0f) << "the move steers from the next frame";
+                EXPECT_FLOAT_EQ(p.position.y, kH - 500.0f);
+                host->up(300, 500);
+                EXPECT_TRUE(host->sample().released);
+                break;
+            }
+            case Row::NulByteInAFile: {
+                // What comes before the NUL is a whole, valid object.
+                const std::string settingsText("{\"primaryGameId\": \"7654321\"}\0{\"pushAppId\": 1", 44);
+                const std::string storeText("{\"playerName\": \"Ann\"}\0garbage", 29);
+                CaptureLog log;
+                if (const std::optional<Settings> s = host->readSettings(settingsText, log)) {
+                    EXPECT_EQ(s->primaryGameId, "") << "the object before the NUL was taken for the file";
+                    EXPECT_EQ(log.lines.size(), 1u);
+                }
+                log.lines.clear();
+                if (const std::optional<std::string> name = host->readStoredName(storeText, log)) {
+                    EXPECT_EQ(*name, "<none>") << "the object before the NUL was taken for the store";
+                    EXPECT_EQ(log.lines.size(), 1u);
+                }
+                break;
+            }
+            case Row::AdFillsFollowTheSeed: {
+                bool has = false;
+                const std::vector<std::string> first = adFills(*host, 42, has);
+                if (!has) break;
+                EXPECT_EQ(adFills(*host, 42, has), first) << "the same seed, other fills";
+                EXPECT_NE(adFills(*host, 43, has), first) << "another seed, the same fills";
+                fillsByHost[kind.name] = first;
+                break;
+            }
+            }
+        }
+    }
+    // The window and the page play one rule: the same seed gives them the same ads.
+    ASSERT_TRUE(fillsByHost.count("window, mouse") && fillsByHost.count("page, mouse"));
+    EXPECT_EQ(fillsByHost["window, mouse"], fillsByHost["page, mouse"]);
+}
+
+}  // namespace
+}  // namespace hl
