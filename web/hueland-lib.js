@@ -371,12 +371,14 @@ mergeInto(LibraryManager.library, {
 });
 
 mergeInto(LibraryManager.library, {
-  // The frame clock as the tests and the benchmark read it: the largest game-time step any frame
-  // has taken since the page loaded, and whether the pause screen is up.
-  hlweb_frame_clock: function (largestStepMs, paused) {
+  // More of the frame for the tests and the benchmark: the largest game-time step any frame has
+  // taken since the page loaded, whether the pause screen is up, and the smallest UI text drawn
+  // (CSS pixels; 0 when none).
+  hlweb_frame_state: function (largestStepMs, paused, smallestTextPx) {
     var h = window['hueland'];
     if (!h) return;
     h.maxFrameDeltaMs = largestStepMs;
     h.paused = !!paused;
+    h.smallestTextPx = smallestTextPx;
   },
 });

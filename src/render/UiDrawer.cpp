@@ -36,7 +36,8 @@ void UiDrawer::draw(const UiLayout& layout, const ViewInfo& view, const UiDrawSt
     state_ = &state;
     width_ = static_cast<float>(view.drawableWidth);
     height_ = static_cast<float>(view.drawableHeight);
-    scale_ = height_ / 720.0f;
+    scale_ = std::max(height_ / 720.0f, kMinTextPoints * view.pixelRatio() / kSmallestFontSize);
+    smallest_ = 0;
     painter_.begin(view.drawableWidth, view.drawableHeight);
     drawWorldLabels(layout, view);
     for (const UiNode& node : layout.nodes()) drawNode(node);
@@ -170,6 +171,7 @@ void UiDrawer::drawText(const void* owner, const std::string& text, float pixelS
     if (size < 1.0f || room < 1.0f) return;
     const Label* label = labels_.get(owner, kMain, text, static_cast<int>(std::lround(size)), static_cast<int>(room));
     if (!label) return;
+    smallest_ = smallest_ == 0 ? label->pixelSize : std::min(smallest_, label->pixelSize);
     const float w = static_cast<float>(label->width), h = static_cast<float>(label->height);
     float x = box.x + pad;
     // Too long even when shrunk: start-aligned and cut, so the beginning reads.

@@ -43,6 +43,15 @@ public:
     void draw(const UiLayout& layout, const ViewInfo& view, const UiDrawState& state);
 
     std::size_t rasterCount() const { return text_.rasterCount(); }
+    // The smallest size any UI text was drawn at in the last draw(), in framebuffer pixels
+    // (0: none); world labels, which the camera scales, are not counted.
+    int smallestTextPixels() const { return smallest_; }
+
+    // Text sizes are authored for a 720-point-high window and follow its height, but never
+    // draw the smallest authored size (16) below 12 points: a phone turned sideways is under
+    // 400 points high, where the height alone would give 6 to 9.
+    static constexpr float kMinTextPoints = 12.0f;
+    static constexpr float kSmallestFontSize = 16.0f;
 
 private:
     struct Clip {
@@ -65,6 +74,7 @@ private:
     const UiDrawState* state_ = nullptr;
     float scale_ = 1.0f;  // framebuffer pixels per UI pixel (sizes are given for a 720-high window)
     float width_ = 0.0f, height_ = 0.0f;
+    int smallest_ = 0;
 };
 
 }  // namespace hl

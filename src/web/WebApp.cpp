@@ -31,7 +31,7 @@ void hlweb_canvas_rect(float* x, float* y, float* w, float* h);
 void hlweb_frame_report(double workMs, double frameMs, float playerX, float playerZ, int inMatch, int menuShown);
 void hlweb_page_status(const char* text);
 void hlweb_page_menu(int shown);
-void hlweb_frame_clock(double largestStepMs, int paused);
+void hlweb_frame_state(double largestStepMs, int paused, double smallestTextPx);
 }
 
 namespace hl {
@@ -209,7 +209,7 @@ void frame() {
         hlweb_page_menu(g.menuReported);
     }
     hlweb_frame_report(work, frameMs, r.player.x, r.player.z, r.inMatch ? 1 : 0, r.menuShown ? 1 : 0);
-    hlweb_frame_clock(r.largestStep * 1000.0, r.paused ? 1 : 0);
+    hlweb_frame_state(r.largestStep * 1000.0, r.paused ? 1 : 0, g.ui->smallestTextPixels() / g.pixelRatio);
 }
 
 PlatformClients webClients(const Settings& settings, Log& log) {

@@ -166,6 +166,41 @@ describe('a hidden tab', () => {
   });
 });
 
+describe('a phone turned sideways', () => {
+  test('at 640x360 then widened to 844x390 the text stays 12 points or more, Start answers and the match plays', async () => {
+    const server = await serveLongMatch();
+    const page = await freshPage({ width: 640, height: 360 });
+    try {
+      await open(page, `${server.base}/?seed=4`);
+      await waitFrames(page, 10);
+      const narrow = await page.evaluate(() => window.hueland.smallestTextPx);
+      assert.ok(narrow >= 12, `menu text at 640x360 is ${narrow} px at the smallest`);
+      await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+      await waitFrames(page, 10);
+      await screenshotPixels(page, 'landscape-menu');
+      const menu = await page.evaluate(() => window.hueland.smallestTextPx);
+      assert.ok(menu >= 12, `menu text at 844x390 is ${menu} px at the smallest`);
+      // Start, in the card beside the pawn (the layout's wide shares), where the widened page shows it.
+      await page.touchscreen.tap(844 * (0.54 + 0.42 * 0.5), 390 * (1 - (0.05 + 0.9 * 0.35)));
+      await page.waitForFunction(() => window.hueland.inMatch, { timeout: 15000, polling: 50 });
+      const start = await state(page);
+      await page.touchscreen.touchStart(422, 200);
+      await page.touchscreen.touchMove(500, 200);
+      await waitFrames(page, 40);
+      await page.touchscreen.touchEnd();
+      const played = await state(page);
+      await screenshotPixels(page, 'landscape-match');
+      const ran = Math.hypot(played.player[0] - start.player[0], played.player[1] - start.player[1]);
+      assert.ok(ran > 0.5, `the pawn runs (${ran.toFixed(2)} units)`);
+      const match = await page.evaluate(() => window.hueland.smallestTextPx);
+      assert.ok(match >= 12, `match text is ${match} px at the smallest`);
+    } finally {
+      await page.closeAll();
+      await server.close();
+    }
+  });
+});
+
 describe('the house banner', () => {
   test('its text fits a 320-pixel-wide screen, whole and inside its strip', async () => {
     const server = await serveLongMatch();
