@@ -72,6 +72,7 @@ def accepted(header: str) -> set:
 
 class Handler(BaseHTTPRequestHandler):
     files: dict = {}
+    encodings: tuple = ("br", "gzip")
     server_version = "hueland"
     sys_version = ""
 
@@ -92,7 +93,7 @@ class Handler(BaseHTTPRequestHandler):
         content_type, variants = entry
         codings = accepted(self.headers.get("Accept-Encoding", ""))
         variant = variants[None]
-        for encoding in ("br", "gzip"):
+        for encoding in self.encodings:
             if encoding in codings and encoding in variants:
                 variant = variants[encoding]
                 break
@@ -126,12 +127,15 @@ def main() -> int:
     parser.add_argument("--host", default="127.0.0.1")
     parser.add_argument("--port", type=int, default=8080)
     parser.add_argument("--quiet", action="store_true", help="no line per request")
+    parser.add_argument("--encodings", default="br,gzip",
+                        help="the stored encodings it may answer with, best first (the benchmark compares them)")
     args = parser.parse_args()
     site = Path(args.site)
     if not (site / "index.html").is_file():
         print(f"serve.py: {site} holds no page; build it with: bash scripts/web.sh --build", file=sys.stderr)
         return 1
     Handler.files = load(site)
+    Handler.encodings = tuple(e for e in args.encodings.split(",") if e in ("br", "gzip"))
     server = ThreadingHTTPServer((args.host, args.port), Handler)
     server.quiet = args.quiet
     server.daemon_threads = True

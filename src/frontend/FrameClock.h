@@ -16,9 +16,10 @@ namespace hl {
 class FrameClock {
 public:
     static constexpr float kDefaultStep = 1.0f / 60.0f;
-    // Slower frames than this play in slow motion: 100 ms is six frames at 60 Hz, beyond any
-    // hitch a player steers through.
-    static constexpr float kMaxStep = 0.1f;
+    // Frames slower than this play in slow motion: a quarter second is more than any hitch a
+    // player steers through, and keeps a busy machine drawing 4 frames a second in real time
+    // (software GL in the browser tests runs at 10 to 25).
+    static constexpr float kMaxStep = 0.25f;
 
     static FrameClock wall() { return FrameClock(false, kDefaultStep); }
     static FrameClock fixed(float step = kDefaultStep) { return FrameClock(true, step); }

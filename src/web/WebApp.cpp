@@ -11,11 +11,13 @@
 #include <string>
 
 #include "engine/StderrLog.h"
+#include "frontend/DrawScale.h"
 #include "frontend/Frontend.h"
 #include "frontend/ViewInfo.h"
 #include "render/Gl.h"
 #include "render/UiDrawer.h"
 #include "render/WorldRenderer.h"
+#include "render/WorldTarget.h"
 #include "web/CanvasTextRenderer.h"
 #include "web/FetchAnalyticsClient.h"
 #include "web/LocalStorageStore.h"
@@ -49,6 +51,8 @@ struct WebGame {
     std::unique_ptr<WebInput> input;
     ViewInfo view;
     std::unique_ptr<WorldRenderer> world;
+    std::unique_ptr<WorldTarget> worldTarget;
+    ViewInfo worldView;
     CanvasTextRenderer text;
     std::unique_ptr<UiDrawer> ui;
     double cssWidth = 0.0, cssHeight = 0.0, pixelRatio = 0.0;
@@ -154,6 +158,7 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
 // painter and label textures. Made afresh on a restored context, whose old objects are gone;
 // the paint comes back from the CPU canvas, the labels from their text.
 bool makeRenderers(WebGame& g, std::string& error) {
+    g.worldTarget = std::make_unique<WorldTarget>();
     g.world = WorldRenderer::create(error);
     g.ui = std::make_unique<UiDrawer>(g.text);
     return g.world && g.ui->init(error);
@@ -167,6 +172,7 @@ EM_BOOL onContextLost(int, const void*, void*) {
     // Their GL objects died with the context; deleting them now is a harmless no-op.
     g.ui.reset();
     g.world.reset();
+    g.worldTarget.reset();
     g.input->releaseAll();
     g.log.line("hueland: the browser took the picture away (WebGL context lost); waiting for it to come back");
     hlweb_page_status("The picture was lost. Hueland waits for the browser to bring it back…");
@@ -237,7 +243,9 @@ int startWebGame() {
     attributes.minorVersion = 0;
     attributes.alpha = EM_FALSE;
     attributes.depth = EM_TRUE;
-    attributes.antialias = EM_TRUE;
+    // The world brings its own multisampling (WorldTarget); the page's framebuffer only takes
+    // the copy and the UI, and a multisampled one could not take the copy.
+    attributes.antialias = EM_FALSE;
     g.context = emscripten_webgl_create_context(kCanvas, &attributes);
     if (g.context <= 0 || emscripten_webgl_make_context_current(g.context) != EMSCRIPTEN_RESULT_SUCCESS) {
         g.log.line("hueland: this browser offers no WebGL 2");
@@ -285,7 +293,18 @@ int startWebGame() {
 
     g.game->scene().setDrawHook([] {
         WebGame& w = *game;
-        w.world->draw(w.game->scene(), w.view);
+        // The arena at a capped resolution, the UI over it at the screen's own.
+        const float ratio = w.view.pixelRatio();
+        w.worldView = w.view;
+        w.worldView.drawableWidth = DrawScale::worldPixels(w.view.drawableWidth, ratio);
+        w.worldView.drawableHeight = DrawScale::worldPixels(w.view.drawableHeight, ratio);
+        if (w.worldTarget->begin(w.worldView.drawableWidth, w.worldView.drawableHeight)) {
+            w.world->draw(w.game->scene(), w.worldView);
+            w.worldTarget->end(w.view.drawableWidth, w.view.drawableHeight);
+            w.view.viewProjection = w.worldView.viewProjection;
+        } else {
+            w.world->draw(w.game->scene(), w.view);
+        }
         w.game->layOut();
         const UiInput& edit = w.game->ui();
         UiDrawState state;

@@ -40,9 +40,9 @@ TEST(FrameClockTest, RestartMakesTheNextFrameAFirstOne) {
 }
 
 TEST(FrameClockTest, AFixedClockIgnoresTheWallAndKeepsItsOwnStep) {
-    FrameClock clock = FrameClock::fixed(0.25f);  // a simulator at 4 frames per second
-    for (double now : {0.0, 0.001, 50.0, 49.0}) EXPECT_FLOAT_EQ(clock.next(now).deltaTime, 0.25f);
-    EXPECT_FLOAT_EQ(clock.largestStep(), 0.25f);
+    FrameClock clock = FrameClock::fixed(0.5f);  // a simulator at 2 frames per second: over the cap
+    for (double now : {0.0, 0.001, 50.0, 49.0}) EXPECT_FLOAT_EQ(clock.next(now).deltaTime, 0.5f);
+    EXPECT_FLOAT_EQ(clock.largestStep(), 0.5f);
 }
 
 }  // namespace

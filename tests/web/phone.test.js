@@ -134,9 +134,10 @@ describe('a hidden tab', () => {
 
       const back = await page.evaluate(() => ({ paused: window.hueland.paused, max: window.hueland.maxFrameDeltaMs, player: window.hueland.player, inMatch: window.hueland.inMatch }));
       assert.equal(back.paused, true, 'the pause screen is up');
-      assert.ok(back.max <= 100 + 1e-3, `no frame stepped more than the cap (${back.max} ms)`);
+      assert.ok(back.max <= 250 + 1e-3, `no frame stepped more than the cap (${back.max} ms)`);
       const moved = Math.hypot(back.player[0] - before.player[0], back.player[1] - before.player[1]);
-      assert.ok(moved < 0.6, `the pawn moved at most one capped step across the gap (${moved.toFixed(2)} units)`);
+      // The pawn's top speed with a speed-up is under 5 units a second.
+      assert.ok(moved < 1.25, `the pawn moved at most one capped step across the gap (${moved.toFixed(2)} units)`);
       const img = await screenshotPixels(page, 'paused');
       // "Paused" in white over the darkened arena, in the upper middle.
       let white = 0;
