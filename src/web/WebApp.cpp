@@ -161,7 +161,7 @@ bool makeRenderers(WebGame& g, std::string& error) {
     g.worldTarget = std::make_unique<WorldTarget>();
     g.world = WorldRenderer::create(error);
     g.ui = std::make_unique<UiDrawer>(g.text);
-    return g.world && g.ui->init(error);
+    return g.world && g.worldTarget->init(error) && g.ui->init(error);
 }
 
 // A phone drops the GL context under memory pressure or after a GPU reset. The game stops where
