@@ -263,6 +263,11 @@ def white(r, g, b):
     return min(r, g, b) > 200
 
 
+def hint(r, g, b):
+    """A placeholder's grey: light, and no colour in it."""
+    return min(r, g, b) > 110 and max(r, g, b) - min(r, g, b) < 40
+
+
 def dark(r, g, b):
     return max(r, g, b) < 90
 
@@ -297,11 +302,13 @@ def case_menu(s):
     yellow = sum(r > 200 and g > 160 and b < 140 for _, _, r, g, b in p.pixels(TITLE))
     check(yellow > 500, f"no title letters in the title colour ({yellow} pixels)")
     check(share(p, CARD, dark) > 0.25, "the menu card is not drawn")
-    for name, region in (("name field", NAME_FIELD), ("Start", START), ("Privacy Policy", POLICY),
-                         ("Colour", SWATCH)):
-        text = share(p, region, white)
-        check(text > 0.005 and p.edges(region, 60) > 0.004,
-              f"the {name} control shows no text ({text:.1%} white pixels)")
+    # Nothing stored yet: the name field shows the default name as a placeholder, in grey.
+    for name, region, ink, contrast in (("name field", NAME_FIELD, hint, 30), ("Start", START, white, 60),
+                                        ("Privacy Policy", POLICY, white, 60), ("Colour", SWATCH, white, 60)):
+        text = share(p, region, ink)
+        edges = p.edges(region, contrast)
+        check(text > 0.005 and edges > 0.004,
+              f"the {name} control shows no text ({text:.1%} pixels of its ink, edges {edges:.3f})")
     pawn, _, pixels = dominant(p, PAWN)
     check(pixels > 800, f"no pawn in the middle of the menu ({describe(classes(p, PAWN))})")
     swatch, fill, _ = dominant(p, SWATCH)
