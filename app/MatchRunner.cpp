@@ -10,6 +10,8 @@
 #include <string_view>
 
 #include "frontend/Autopilot.h"
+#include "frontend/FrontendServices.h"
+#include "frontend/WatchedMatch.h"
 #include "frontend/HuelandScene.h"
 #include "frontend/HeadlessBackend.h"
 #include "engine/HouseAdPlayer.h"
@@ -204,24 +206,6 @@ private:
     int counts_[1001] = {};
 };
 
-// The results table as the screen shows it, the player's row marked.
-std::string resultsTable(const HuelandScene& h, int match, bool won, double seconds) {
-    std::string out;
-    char line[192];
-    std::snprintf(line, sizeof line, "Match %d: %s after %.1f s\n", match, won ? "won" : "lost", seconds);
-    out += line;
-    const auto& ranked = h.leaderBoard->allPlayerList;
-    for (int r = 1; r <= 7; ++r) {
-        const UIText* name = h.ui->nameLabel(r);
-        const UIText* score = h.ui->scoreLabel(r);
-        const bool mine = r <= static_cast<int>(ranked.size()) && ranked[static_cast<std::size_t>(r - 1)] == h.player;
-        std::snprintf(line, sizeof line, "  %d. %-24s %7s%s\n", r, name ? name->text.c_str() : "",
-                      score ? score->text.c_str() : "", mine ? "  <- you" : "");
-        out += line;
-    }
-    return out;
-}
-
 // The byte layout of a record: fixed-size fields as their bytes, strings and pixel lists with
 // their length in front. Both ends are the same build on the same machine.
 class Writer {
@@ -298,16 +282,6 @@ bool MatchRecord::fromBytes(const std::string& bytes, MatchRecord& r) {
     return true;
 }
 
-std::uint64_t matchSeed(std::uint64_t runSeed, int match) {
-    // The first match plays with the run's own seed, so a one-match run replays as it always did.
-    if (match == 1) return runSeed;
-    // splitmix64 of the pair for the others: neighbouring seeds and matches give unrelated scenes.
-    std::uint64_t z = runSeed * 0x9E3779B97F4A7C15ull + static_cast<std::uint64_t>(match) * 0xD1B54A32D192ED03ull;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
-
 MatchRecord playMatch(const MatchSetup& s, std::uint64_t runSeed, int match) {
     MatchRecord record;
     record.match = match;
@@ -328,8 +302,8 @@ MatchRecord playMatch(const MatchSetup& s, std::uint64_t runSeed, int match) {
     adTuning.interstitialFill = 0.0f;
     adTuning.bannerFill = 0.0f;
     HouseAdPlayer adPlayer(adTuning.adSeconds);
-    HousePrimaryAdNetwork primaryAds(adPlayer, adTuning, seed ^ 0x9E3779B97F4A7C15ull);
-    HouseSecondaryAdNetwork secondaryAds(adPlayer, adTuning, seed ^ 0xD1B54A32D192ED03ull);
+    HousePrimaryAdNetwork primaryAds(adPlayer, adTuning, FrontendServices::primaryAdSeed(seed));
+    HouseSecondaryAdNetwork secondaryAds(adPlayer, adTuning, FrontendServices::secondaryAdSeed(seed));
     if (s.rewardedFill) {
         services.primaryAds = &primaryAds;
         services.secondaryAds = &secondaryAds;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frontend/AutopilotSkill.h"
+#include "frontend/WatchedMatch.h"  // matchSeed, resultsTable
 
 namespace hl {
 
@@ -52,9 +53,6 @@ struct MatchRecord {
     // False when `bytes` is not a whole record.
     static bool fromBytes(const std::string& bytes, MatchRecord& out);
 };
-
-// The scene seed of match k (from 1) of a run seeded `runSeed`; the run's seed itself for k = 1.
-std::uint64_t matchSeed(std::uint64_t runSeed, int match);
 
 // Plays match `match` of the run from the main menu to its results; never throws for a bad
 // match, it reports it in `problem`.

@@ -43,6 +43,44 @@ void RunSummary::add(const MatchRecord& r) {
     matchSeconds_ += r.seconds;
 }
 
+void RunSummary::append(const RunSummary& later) {
+    matches_ += later.matches_;
+    won_ += later.won_;
+    for (std::size_t i = 0; i < placings_.size(); ++i) placings_[i] += later.placings_[i];
+    survival_.insert(survival_.end(), later.survival_.begin(), later.survival_.end());
+    offered_ += later.offered_;
+    taken_ += later.taken_;
+    matchSeconds_ += later.matchSeconds_;
+}
+
+RunSummary::Figures RunSummary::figures() const {
+    return {matches_, won_, placings_, survival_, offered_, taken_, matchSeconds_};
+}
+
+std::optional<RunSummary> RunSummary::fromFigures(Figures f) {
+    const auto within = [&](int n) { return n >= 0 && n <= f.matches; };
+    long long placed = 0;
+    for (int c : f.placings) {
+        if (c < 0) return std::nullopt;
+        placed += c;
+    }
+    if (f.matches < 0 || !within(f.won) || !within(f.offered) || !within(f.taken) || placed > f.matches ||
+        f.survival.size() != static_cast<std::size_t>(f.matches) ||
+        !std::isfinite(f.matchSeconds))
+        return std::nullopt;
+    for (double s : f.survival)
+        if (!std::isfinite(s)) return std::nullopt;
+    RunSummary r;
+    r.matches_ = f.matches;
+    r.won_ = f.won;
+    r.placings_ = f.placings;
+    r.survival_ = std::move(f.survival);
+    r.offered_ = f.offered;
+    r.taken_ = f.taken;
+    r.matchSeconds_ = f.matchSeconds;
+    return r;
+}
+
 double RunSummary::meanSurvival() const {
     if (survival_.empty()) return 0.0;
     return std::accumulate(survival_.begin(), survival_.end(), 0.0) / static_cast<double>(survival_.size());

@@ -4,6 +4,7 @@
 // survival, and how often a second chance was offered and taken. Fed one record at a time.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,28 @@ RateInterval wilsonInterval(int successes, int trials);
 
 class RunSummary {
 public:
+    // What a summary is made of, as a shard's partial result stores it: survival holds one
+    // time per match, in the order they were added.
+    struct Figures {
+        int matches = 0;
+        int won = 0;
+        std::array<int, 7> placings{};
+        std::vector<double> survival;
+        int offered = 0;
+        int taken = 0;
+        double matchSeconds = 0.0;
+    };
+
     void add(const MatchRecord& record);
+    // Adds the matches of `later`, played after those added so far: every figure is the one
+    // adding its matches one by one gives, except matchSeconds, which adds two sums and may
+    // differ from that in its last bit (a sweep, the one user, never prints it).
+    void append(const RunSummary& later);
+
+    Figures figures() const;
+    // Nothing when the figures cannot belong to one run: counts outside 0..matches, placings
+    // that add up to more than the matches, a survival time per match missing or not finite.
+    static std::optional<RunSummary> fromFigures(Figures figures);
 
     int matches() const { return matches_; }
     int won() const { return won_; }

@@ -13,6 +13,7 @@
 #include "MatchPool.h"
 #include "MatchRunner.h"
 #include "OutputSink.h"
+#include "PartialResult.h"
 #include "PngFile.h"
 #include "Progress.h"
 #include "RunSummary.h"
@@ -58,6 +59,15 @@ std::vector<std::uint32_t> groundFromAbove(const MatchRecord& r) {
     return image;
 }
 
+// The shortest text that reads back as the same float.
+std::string floatText(float v) {
+    char buf[32];
+    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc() ? std::string(buf, ptr) : std::string("0");
+}
+
+}  // namespace
+
 bool writeTextFile(const std::string& path, const std::string& text, std::string& error) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f << text;
@@ -69,7 +79,41 @@ bool writeTextFile(const std::string& path, const std::string& text, std::string
     return true;
 }
 
-}  // namespace
+std::map<std::string, std::string> runArguments(const SimulatorOptions& o) {
+    std::map<std::string, std::string> a = {
+        {"--matches", std::to_string(o.matches)},
+        {"--seed", std::to_string(o.seed)},
+        {"--fps", std::to_string(o.fps)},
+        {"--canvas", std::to_string(o.canvasSize)},
+        {"--autopilot", autopilotSkillName(o.autopilot)},
+        {"--summary", o.summaryJson ? "json" : "text"},
+    };
+    if (o.firstKill) a["--first-kill"] = std::to_string(*o.firstKill);
+    if (o.othersKill) a["--others-kill"] = std::to_string(*o.othersKill);
+    if (o.rewardedFill) a["--rewarded-fill"] = floatText(*o.rewardedFill);
+    if (!o.sweep.empty()) a["--sweep"] = o.sweep;
+    return a;
+}
+
+std::optional<Sweep> runSweep(const SimulatorOptions& o, std::string& error) {
+    if (o.sweep.empty()) {
+        error = "the run has no sweep";
+        return std::nullopt;
+    }
+    return Sweep::parse(o.sweep, sweepKeys(), error);
+}
+
+std::string sweepChart(const SimulatorOptions& o, const Sweep& sweep, const std::vector<RunSummary>& points) {
+    std::vector<RateInterval> rates;
+    for (const RunSummary& s : points) rates.push_back(s.winRate());
+    std::ostringstream title;
+    title << "Player win rate, " << o.matches << " matches per point, seed " << o.seed << ", autopilot "
+          << autopilotSkillName(o.autopilot);
+    const auto& axes = sweep.axes();
+    return axes.size() == 1 ? SvgChart::line(title.str(), axes[0].key, axes[0].values, rates)
+                            : SvgChart::heatMap(title.str(), axes[0].key, axes[0].values, axes[1].key, axes[1].values,
+                                                rates);
+}
 
 const char* simulatorUsage() {
     return "usage: hueland simulate [--matches N] [--seed S] [--fps F] [--first-kill SECONDS]\n"
@@ -77,6 +121,7 @@ const char* simulatorUsage() {
            "                        [--remote-config URL] [--rewarded-fill P] [--jobs N]\n"
            "                        [--autopilot idle|wander|greedy] [--summary text|json]\n"
            "                        [--sweep KEY=FROM:TO[:STEP],...] [--chart FILE.svg] [--snapshot FILE.png]\n"
+           "                        [--shard K/N]\n"
            "Plays whole matches headless on a scripted clock and prints each results table, the\n"
            "player's row marked, then a summary. Match k of a run is played from the seed and k\n"
            "alone, so a run's output is the same for any --jobs.\n"
@@ -107,7 +152,11 @@ const char* simulatorUsage() {
            "                       joined by commas, the keys first-kill, others-kill, rewarded-fill\n"
            "  --chart FILE.svg     with --sweep over one or two keys: draw the player's win rate\n"
            "                       over the grid (a line for one key, a heat map for two)\n"
-           "  --snapshot FILE.png  write the painted ground of the last match, seen from above\n";
+           "  --snapshot FILE.png  write the painted ground of the last match, seen from above\n"
+           "  --shard K/N          play only the K-th of N equal slices of the run's matches (of a\n"
+           "                       sweep's grid points times matches) and write a partial result on\n"
+           "                       standard output; 'hueland merge' turns the N of them into what the\n"
+           "                       whole run prints (hueland merge --help)\n";
 }
 
 std::optional<SimulatorOptions> parseSimulatorArgs(const std::vector<std::string>& args, std::string& error) {
@@ -201,15 +250,26 @@ std::optional<SimulatorOptions> parseSimulatorArgs(const std::vector<std::string
             if (!textArg(i, "--chart", "a file name", o.chartPath)) return std::nullopt;
         } else if (a == "--snapshot") {
             if (!textArg(i, "--snapshot", "a file name", o.snapshotPath)) return std::nullopt;
+        } else if (a == "--shard") {
+            std::string text;
+            if (!textArg(i, "--shard", "K/N", text)) return std::nullopt;
+            o.shard = Shard::parse(text);
+            if (!o.shard) {
+                error = "--shard expects K/N, whole numbers with 1 <= K <= N <= " + std::to_string(Shard::kMaxCount) +
+                        ", got '" + text + "'";
+                return std::nullopt;
+            }
         } else {
             error = "unknown argument '" + a + "'";
             return std::nullopt;
         }
     }
     // Combinations that cannot mean anything.
+    long long runMatches = o.matches;
     if (!o.sweep.empty()) {
         const auto sweep = Sweep::parse(o.sweep, sweepKeys(), error);
         if (!sweep) return std::nullopt;
+        runMatches = static_cast<long long>(sweep->pointCount()) * o.matches;
         if (static_cast<long long>(sweep->pointCount()) * o.matches > kMaxRunMatches) {
             error = "--sweep with --matches " + std::to_string(o.matches) + " asks for more than " +
                     std::to_string(kMaxRunMatches) + " matches";
@@ -234,6 +294,26 @@ std::optional<SimulatorOptions> parseSimulatorArgs(const std::vector<std::string
     if (o.summaryJson && o.eventsPath == "-") {
         error = "--summary json and --events - both want standard output";
         return std::nullopt;
+    }
+    if (o.shard) {
+        // A shard's output is its partial result; the files a whole run writes come from the merge.
+        if (!o.chartPath.empty()) {
+            error = "--chart is drawn when the shards are merged: give it to hueland merge";
+            return std::nullopt;
+        }
+        if (!o.eventsPath.empty()) {
+            error = "--events cannot be combined with --shard";
+            return std::nullopt;
+        }
+        if (!o.snapshotPath.empty()) {
+            error = "--snapshot cannot be combined with --shard";
+            return std::nullopt;
+        }
+        if (o.shard->count > runMatches) {
+            error = "--shard " + std::to_string(o.shard->index) + "/" + std::to_string(o.shard->count) +
+                    " asks for more slices than the run's " + std::to_string(runMatches) + " matches";
+            return std::nullopt;
+        }
     }
     return o;
 }
@@ -263,6 +343,7 @@ int runSimulator(const SimulatorOptions& o, std::ostream& out, std::ostream& err
         events = &eventsFile;
     }
     const bool tables = !sweep && o.eventsPath != "-" && !o.summaryJson;
+    const bool sharded = o.shard.has_value();
     // Sends what is complete so far; on a failed write says why, once, and answers true. `out` is
     // an OutputSink when main() made it, and then knows the system's reason.
     bool writeReported = false;
@@ -280,7 +361,8 @@ int runSimulator(const SimulatorOptions& o, std::ostream& out, std::ostream& err
         const auto* sink = dynamic_cast<const OutputSink*>(out.rdbuf());
         err << "hueland simulate: "
             << (sink && sink->failed() ? sink->error()
-                                       : std::string("cannot write ") + (sweep ? "the sweep" : tables ? "results" : "events") +
+                                       : std::string("cannot write ") +
+                                             (sharded ? "the shard" : sweep ? "the sweep" : tables ? "results" : "events") +
                                              " to standard output")
             << '\n';
         return true;
@@ -303,10 +385,13 @@ int runSimulator(const SimulatorOptions& o, std::ostream& out, std::ostream& err
         setups.push_back(base);
         if (sweep) applyPoint(setups.back(), *sweep, sweep->point(p));
     }
+    const std::size_t runTasks = points * static_cast<std::size_t>(o.matches);
+    const std::size_t first = sharded ? o.shard->begin(runTasks) : 0;
+    const std::size_t end = sharded ? o.shard->end(runTasks) : runTasks;
     std::vector<MatchPool::Task> tasks;
-    tasks.reserve(points * static_cast<std::size_t>(o.matches));
-    for (std::size_t p = 0; p < points; ++p)
-        for (int k = 1; k <= o.matches; ++k) tasks.push_back({p, k});
+    tasks.reserve(end - first);
+    for (std::size_t t = first; t < end; ++t)
+        tasks.push_back({t / static_cast<std::size_t>(o.matches), static_cast<int>(t % static_cast<std::size_t>(o.matches)) + 1});
     // Only the last match carries its ground back.
     if (!o.snapshotPath.empty()) {
         setups.push_back(setups[tasks.back().setup]);
@@ -321,7 +406,17 @@ int runSimulator(const SimulatorOptions& o, std::ostream& out, std::ostream& err
     int code = 0;
     bool interrupted = false;
     Progress progress(err, Progress::wanted(err), static_cast<long long>(tasks.size()));
-    if (sweep) out << sweep->csvHeader();
+    if (sharded) {
+        PartialHeader header;
+        header.version = HUELAND_VERSION;
+        header.shard = *o.shard;
+        header.tasks = runTasks;
+        header.run = runArguments(o);
+        header.remoteValues = {o.remoteValues.begin(), o.remoteValues.end()};
+        out << PartialResult::header(header);
+    } else if (sweep) {
+        out << sweep->csvHeader();
+    }
     const auto onRecord = [&](std::size_t i, MatchRecord& r) {
         // Ctrl-C: stop between matches; what is printed covers exactly the matches before.
         if (Interrupt::requested()) {
@@ -344,10 +439,18 @@ int runSimulator(const SimulatorOptions& o, std::ostream& out, std::ostream& err
             code = 1;
             return false;
         }
-        if (tables) out << r.table;
         perPoint[point].add(r);
         total.add(r);
-        if (sweep && r.match == o.matches) out << sweep->csvRow(point, perPoint[point]);
+        if (sharded) {
+            // A sweep's point goes out once the slice has played its last match there.
+            if (!sweep)
+                out << PartialResult::match(r, tables);
+            else if (i + 1 == tasks.size() || tasks[i + 1].setup != tasks[i].setup)
+                out << PartialResult::point(point, r.match - perPoint[point].matches() + 1, perPoint[point]);
+        } else {
+            if (tables) out << r.table;
+            if (sweep && r.match == o.matches) out << sweep->csvRow(point, perPoint[point]);
+        }
         if (!r.ground.empty()) last = std::move(r);
         if (writeFailed(false)) {
             code = 1;
@@ -364,11 +467,15 @@ int runSimulator(const SimulatorOptions& o, std::ostream& out, std::ostream& err
         return 1;
     }
     progress.finish();
-    // After an interrupt too: the summary of the matches that were printed.
-    if (o.summaryJson)
+    // After an interrupt too: the summary of the matches that were printed. A shard's last line
+    // says it is whole, so one cut short is never taken for a complete slice.
+    if (sharded) {
+        if (!interrupted) out << PartialResult::done(tasks.size());
+    } else if (o.summaryJson) {
         out << total.json(o.seed, o.fps);
-    else if (tables)
+    } else if (tables) {
         out << total.text(o.seed, o.fps);
+    }
     if (writeFailed(true)) return 1;
     if (interrupted) {
         err << "hueland simulate: interrupted after " << total.matches() << " of " << tasks.size() << " matches\n";
@@ -376,17 +483,7 @@ int runSimulator(const SimulatorOptions& o, std::ostream& out, std::ostream& err
     }
 
     if (sweep && !o.chartPath.empty()) {
-        std::vector<RateInterval> rates;
-        for (const RunSummary& s : perPoint) rates.push_back(s.winRate());
-        std::ostringstream title;
-        title << "Player win rate, " << o.matches << " matches per point, seed " << o.seed << ", autopilot "
-              << autopilotSkillName(o.autopilot);
-        const auto& axes = sweep->axes();
-        const std::string svg = axes.size() == 1
-                                    ? SvgChart::line(title.str(), axes[0].key, axes[0].values, rates)
-                                    : SvgChart::heatMap(title.str(), axes[0].key, axes[0].values, axes[1].key,
-                                                        axes[1].values, rates);
-        if (!writeTextFile(o.chartPath, svg, error)) {
+        if (!writeTextFile(o.chartPath, sweepChart(o, *sweep, perPoint), error)) {
             err << "hueland simulate: " << error << '\n';
             return 1;
         }

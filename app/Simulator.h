@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Shard.h"
 #include "frontend/AutopilotSkill.h"
 
 namespace hl {
@@ -36,8 +37,15 @@ struct SimulatorOptions {
     std::string sweep;         // --sweep grid text; "" none
     std::string chartPath;     // --chart: the sweep's SVG
     std::string snapshotPath;  // --snapshot: the last match's ground as a PNG
+    // --shard K/N: play only slice K of the run's matches (of its grid points times matches)
+    // and write a partial result (PartialResult.h) on standard output instead of the tables,
+    // summary or CSV; `hueland merge` puts the N of them together.
+    std::optional<Shard> shard;
     bool help = false;
 };
+
+class RunSummary;
+class Sweep;
 
 // Parses the arguments after "simulate". On a bad argument returns nothing and sets `error`.
 std::optional<SimulatorOptions> parseSimulatorArgs(const std::vector<std::string>& args, std::string& error);
@@ -47,5 +55,18 @@ const char* simulatorUsage();
 // sweep CSV and files; returns the process exit code (0 when every match ended and every frame
 // kept the scores equal to the owned cells, 1 otherwise). The output is the same for any jobs.
 int runSimulator(const SimulatorOptions& options, std::ostream& out, std::ostream& err);
+
+// What `hueland merge` shares with the run it stands in for.
+// The options that decide what a run's matches play and what it prints, each with its value
+// as the command line takes it ("--seed" -> "1"), defaults included; parseSimulatorArgs reads
+// them back into the same run. Two shards belong to one run when these (and the remote values)
+// are equal.
+std::map<std::string, std::string> runArguments(const SimulatorOptions& options);
+// The run's sweep grid; nothing (and `error`) when it has none or a bad one.
+std::optional<Sweep> runSweep(const SimulatorOptions& options, std::string& error);
+// The --chart picture of a sweep over one or two keys, one summary per grid point.
+std::string sweepChart(const SimulatorOptions& options, const Sweep& sweep, const std::vector<RunSummary>& points);
+// Writes `text` to `path`; on failure says so in `error`.
+bool writeTextFile(const std::string& path, const std::string& text, std::string& error);
 
 }  // namespace hl

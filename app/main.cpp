@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Interrupt.h"
+#include "Merge.h"
 #include "OutputSink.h"
 #include "Simulator.h"
 #include "desktop/CurlAnalyticsClient.h"
@@ -11,8 +12,8 @@
 #include "desktop/NotificationsCommand.h"
 #include "engine/StderrLog.h"
 
-// Modes: "simulate" plays headless, "notifications" manages the reminders, anything else
-// opens the window.
+// Modes: "simulate" plays headless, "merge" puts a sharded simulation back together,
+// "notifications" manages the reminders, anything else opens the window.
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "simulate") {
@@ -35,10 +36,15 @@ int main(int argc, char** argv) {
                 run.remoteValues = std::move(*values);
         }
         // Standard output through a sink that keeps the system's reason when a write fails.
-        auto sink = hl::OutputSink::standardOutput(run.eventsPath == "-" ? "events" : "results");
+        auto sink = hl::OutputSink::standardOutput(run.shard ? "the shard" : run.eventsPath == "-" ? "events" : "results");
         std::ostream out(sink.get());
         hl::Interrupt::catchSigint();
         return hl::runSimulator(run, out, std::cerr);
+    }
+    if (!args.empty() && args[0] == "merge") {
+        auto sink = hl::OutputSink::standardOutput("the merged run");
+        std::ostream out(sink.get());
+        return hl::runMerge({args.begin() + 1, args.end()}, out, std::cerr);
     }
     if (!args.empty() && args[0] == "notifications")
         return hl::runNotificationsCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);

@@ -8,13 +8,14 @@
 set -euo pipefail
 
 # Compiler, build tools, test and benchmark libraries, JSON for the settings files, OpenSSL
-# for the tests' own HTTPS server and certificate authority, and a D-Bus daemon for the
-# tests' private bus with a stand-in notification service.
+# for the tests' own HTTPS server and certificate authority, a D-Bus daemon for the
+# tests' private bus with a stand-in notification service, and GNU parallel, the batch
+# engine the sharded simulator runs are tested through.
 build_packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libssl-dev libexpat1-dev
   clang libclang-rt-14-dev
-  dbus-daemon
+  dbus-daemon parallel
 )
 # The desktop game: window and input, text, OpenGL, its font, remote values over HTTP(S),
 # reminders through the desktop's notification service.

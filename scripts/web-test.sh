@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the browser version from scratch and plays it in headless Chromium (tests/web).
-# Needs the packages of `bash scripts/install-deps.sh --web`. Prints one closing line,
-# "browser: N passed, N failed", and exits non-zero when any test failed.
+# Needs the packages of `bash scripts/install-deps.sh --web`; the watch test compares with the
+# native simulator of build/test or build/release (HUELAND_SIMULATOR names another). Prints
+# one closing line, "browser: N passed, N failed", and exits non-zero when any test failed.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 

@@ -351,6 +351,29 @@ mergeInto(LibraryManager.library, {
     h.inMatch = !!inMatch;
     if (menuShown && h.menuShownAt === undefined) h.menuShownAt = performance.now();
   },
+
+  // What the screen shows, when it changed: controls by name with their rectangles in the
+  // page's client pixels, game seconds, whether a match runs or the menu shows, the field being
+  // edited (Frontend::screenJson).
+  hlweb_screen_report: function (jsonPtr) {
+    var h = window['hueland'] || (window['hueland'] = { frames: 0, work: [], intervals: [] });
+    var screen = JSON.parse(UTF8ToString(jsonPtr));
+    h.screen = screen;
+    h.controls = screen.controls;
+  },
+
+  // A watched match's results table, as `hueland simulate` prints it: kept in window.hueland
+  // and shown over the game.
+  hlweb_watch_results: function (tablePtr) {
+    var h = window['hueland'] || (window['hueland'] = { frames: 0, work: [], intervals: [] });
+    h.watch = UTF8ToString(tablePtr);
+    var pre = document.createElement('pre');
+    pre.id = 'hueland-watch';
+    pre.textContent = h.watch;
+    pre.style.cssText = 'position:fixed;left:0;right:0;bottom:0;margin:0;padding:8px;font:12px monospace;' +
+      'color:#fff;background:rgba(0,0,0,0.75);white-space:pre;overflow:auto;z-index:10';
+    document.body.appendChild(pre);
+  },
 });
 
 mergeInto(LibraryManager.library, {

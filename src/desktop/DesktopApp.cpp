@@ -21,6 +21,7 @@
 #include "desktop/SettingsPath.h"
 #include "desktop/UiLayer.h"
 #include "desktop/Window.h"
+#include "engine/AtomicFile.h"
 #include "engine/StderrLog.h"
 #include "engine/UserDataFolder.h"
 #include "engine/UserLocale.h"
@@ -79,6 +80,7 @@ int runDesktop(const DesktopOptions& options) {
     setup.clients = desktopClients(setup.settings, log);
     setup.clock = options.fixedStep ? FrameClock::fixed() : FrameClock::wall();
     setup.editor = &editor;
+    setup.watch = options.watch;
     Frontend game(std::move(setup));
     SdlInput input(game.input());
 
@@ -108,9 +110,22 @@ int runDesktop(const DesktopOptions& options) {
     long frame = 0;
     bool lastFrame = false;
     Scene& scene = game.scene();
+    std::uint64_t dumpedControls = 0;
+    bool layoutDumpFailed = false;
     scene.setDrawHook([&] {
         world->draw(scene, view);
         game.layOut();
+        if (!options.dumpLayoutPath.empty() && !layoutDumpFailed) {
+            const std::uint64_t now = game.screenSignature();
+            if (now != dumpedControls || frame == 1) {
+                dumpedControls = now;
+                const std::string why = writeFileAtomically(options.dumpLayoutPath, game.screenJson() + "\n");
+                if (!why.empty()) {
+                    std::cerr << "hueland: cannot write the layout to " << options.dumpLayoutPath << ": " << why << "\n";
+                    layoutDumpFailed = true;
+                }
+            }
+        }
         ui->draw(game.layout(), view, game.ui(), editor.focusTicks());
         if (lastFrame && !options.screenshotPath.empty()) screenshot.capture(view.drawableWidth, view.drawableHeight);
     });
@@ -125,6 +140,15 @@ int runDesktop(const DesktopOptions& options) {
     }
 
     constexpr double kMinFrameSeconds = 0.004;
+    // A watched match plays at real speed: one simulator step per step of wall time.
+    // So does a fixed step outside --frames: a game second is a second on the screen, wherever
+    // vsync is missing.
+    const double minFrameSeconds = options.watch       ? 1.0 / static_cast<double>(options.watch->fps)
+                                   : options.fixedStep ? static_cast<double>(FrameClock::kDefaultStep)
+                                                       : kMinFrameSeconds;
+    // After a watched match's results show, the window stays this long, then closes.
+    constexpr double kWatchLingerSeconds = 3.0;
+    double watchEndedAt = -1.0;
     const double tick = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
     const Uint64 started = SDL_GetPerformanceCounter();
     Uint64 previous = started;
@@ -148,18 +172,26 @@ int runDesktop(const DesktopOptions& options) {
                 window->toggleFullscreen();
                 continue;
             }
-            if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_ESCAPE && game.escapeQuits()) {
+            if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_ESCAPE &&
+                (game.escapeQuits() || game.watching())) {
                 quit = true;
                 continue;
             }
-            input.handleEvent(event);
+            // A watched match is the autopilot's; the viewer only looks.
+            if (!game.watching()) input.handleEvent(event);
         }
         if (quit) break;
 
         ++frame;
         lastFrame = options.frames > 0 && frame >= options.frames;
-        game.frame(static_cast<double>(SDL_GetPerformanceCounter() - started) * tick);
+        const double clock = static_cast<double>(SDL_GetPerformanceCounter() - started) * tick;
+        game.frame(clock);
         window->swap();
+        if (const std::string* results = game.watchResults(); results && watchEndedAt < 0) {
+            std::cout << *results << std::flush;
+            watchEndedAt = clock;
+        }
+        if (watchEndedAt >= 0 && clock - watchEndedAt >= kWatchLingerSeconds) lastFrame = true;
         if (window->contextLost()) {
             // Nothing can be drawn any more; the name reached the store file when it was edited.
             std::cerr << "hueland: the graphics context was lost; exiting (the saved name is kept)\n";
@@ -170,9 +202,9 @@ int runDesktop(const DesktopOptions& options) {
         // Where vsync does not pace the swap (some drivers, a virtual display) the loop would
         // spin a core flat out; hold frames to at least 4 ms, which no real display outpaces.
         // Scripted runs (--frames) stay unpaced so tests and benchmarks see the bare frame.
-        if (options.frames == 0) {
+        if (options.frames == 0 || options.watch) {
             const double spent = static_cast<double>(SDL_GetPerformanceCounter() - previous) * tick;
-            if (spent < kMinFrameSeconds) SDL_Delay(static_cast<Uint32>((kMinFrameSeconds - spent) * 1000.0));
+            if (spent < minFrameSeconds) SDL_Delay(static_cast<Uint32>((minFrameSeconds - spent) * 1000.0));
         }
 
         const Uint64 now = SDL_GetPerformanceCounter();

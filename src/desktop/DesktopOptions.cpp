@@ -27,6 +27,7 @@ bool parseSize(const std::string& text, int& w, int& h) {
 const char* desktopUsage() {
     return "usage: hueland [options]              open the game window at the main menu\n"
            "       hueland simulate [options]     play whole matches headless (hueland simulate --help)\n"
+           "       hueland merge SHARD...         put a sharded simulate run together (hueland merge --help)\n"
            "       hueland notifications [...]    list and manage the pending reminder notifications\n"
            "Options of the window:\n"
            "  --help                 show this text and exit\n"
@@ -45,6 +46,11 @@ const char* desktopUsage() {
            "  --seed N               fixed random seed, a whole number from 0 (default: the clock)\n"
            "  --fixed-step           play on a fixed 1/60 s game step, whatever the frame took, so a\n"
            "                         seed and the same inputs replay exactly\n"
+           "  --watch SEED[:K]       watch match K (default 1) of `hueland simulate --seed SEED`, on\n"
+           "                         the simulator's clock and autopilot at real speed; prints its\n"
+           "                         results table when they show and exits a few seconds later\n"
+           "  --dump-layout FILE     keep FILE holding, as JSON, the name and rectangle (window\n"
+           "                         points) of every control on the screen, rewritten as they change\n"
            "  --frame-stats FILE     at exit, write one line per frame: \"frame_ms uploaded_bytes\"\n"
            "                         (the frame's wall time and the paint bytes sent to the GPU)\n"
            "Environment:\n"
@@ -74,6 +80,15 @@ std::optional<DesktopOptions> parseDesktopArgs(const std::vector<std::string>& a
             o.autostart = true;
         } else if (a == "--fixed-step") {
             o.fixedStep = true;
+        } else if (a == "--watch") {
+            if (!value(v)) return std::nullopt;
+            o.watch = parseWatchRequest(v);
+            if (!o.watch) {
+                error = "--watch expects SEED or SEED:K, whole numbers with K from 1, got '" + v + "'";
+                return std::nullopt;
+            }
+        } else if (a == "--dump-layout") {
+            if (!value(o.dumpLayoutPath)) return std::nullopt;
         } else if (a == "--window") {
             if (!value(v)) return std::nullopt;
             if (!parseSize(v, o.windowWidth, o.windowHeight)) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "frontend/WatchedMatch.h"
+
 namespace hl {
 
 struct DesktopOptions {
@@ -21,6 +23,8 @@ struct DesktopOptions {
     std::string frameStatsPath;  // one "frame_ms uploaded_bytes" line per frame, written at exit
     bool autostart = false;      // press Start on the first frame
     bool fixedStep = false;      // a fixed 1/60 s game step instead of the wall clock
+    std::optional<WatchRequest> watch;  // play match K of a simulator run on its clock and autopilot
+    std::string dumpLayoutPath;  // kept holding every on-screen control's name and rectangle
     std::optional<std::uint64_t> seed;  // none = from the clock
 };
 

@@ -1,8 +1,10 @@
 #include "frontend/Frontend.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/FileKeyValueStore.h"
+#include "frontend/Controls.h"
 #include "engine/MemoryKeyValueStore.h"
 #include "match/GameController.h"
 #include "match/GameStates.h"
@@ -28,12 +30,16 @@ std::unique_ptr<Scene> makeScene(const FrontendSetup& s, FrontendServices& front
 }  // namespace
 
 Frontend::Frontend(FrontendSetup setup)
-    : settings_(setup.settings), seed_(setup.seed), clock_(setup.clock),
-      services_(std::make_unique<FrontendServices>(settings_, *setup.log, setup.seed, setup.dataFolder,
-                                                   std::move(setup.clients))),
-      scene_(makeScene(setup, *services_)), handles_(buildHuelandScene(*scene_, setup.scene)),
+    : settings_(setup.settings), seed_(setup.watch ? matchSeed(setup.watch->runSeed, setup.watch->match) : setup.seed),
+      clock_(setup.clock),
+      watch_(setup.watch ? std::make_unique<WatchedMatch>(*setup.watch, *setup.log, setup.scene.canvasSize) : nullptr),
+      services_(watch_ ? nullptr
+                       : std::make_unique<FrontendServices>(settings_, *setup.log, setup.seed, setup.dataFolder,
+                                                            std::move(setup.clients))),
+      ownScene_(watch_ ? nullptr : makeScene(setup, *services_)), scene_(watch_ ? &watch_->scene() : ownScene_.get()),
+      handles_(watch_ ? watch_->handles() : buildHuelandScene(*scene_, setup.scene)),
       ui_(*scene_, layout_, setup.editor), router_(ui_, pointer_) {
-    services_->attachScene(*scene_);
+    if (services_) services_->attachScene(*scene_);
     if (handles_.resumeButton) handles_.resumeButton->onClick = [this] { resume(); };
     setView(view_);
 }
@@ -44,16 +50,25 @@ void Frontend::setView(const ViewInfo& view) {
     const std::array<float, 16> projection = view_.viewProjection;
     view_ = view;
     view_.viewProjection = projection;
-    scene_->setScreenSize({static_cast<float>(view.windowWidth), static_cast<float>(view.windowHeight)});
+    // A watched match keeps the simulator's screen, where its autopilot anchors its drags.
+    if (!watch_) scene_->setScreenSize({static_cast<float>(view.windowWidth), static_cast<float>(view.windowHeight)});
     router_.setView(view_);
 }
 
 void Frontend::begin(bool autostart) {
+    if (watch_) {
+        watch_->begin();
+        return;
+    }
     scene_->begin();
     if (autostart && handles_.startButton) handles_.startButton->click();
 }
 
 void Frontend::frame(double now) {
+    if (watch_) {
+        watch_->frame();
+        return;
+    }
     services_->poll(now);
     FrameInput input = clock_.next(now);
     if (paused_) input.deltaTime = 0.0f;
@@ -64,6 +79,8 @@ void Frontend::frame(double now) {
 
 void Frontend::pause() {
     router_.releaseAll();
+    // A watched match is the simulator's, step for step; nothing of it waits for the player.
+    if (watch_) return;
     const UIController* ui = handles_.ui;
     const bool playing = handles_.game && (handles_.game->gameState == GameStates::IN_GAME ||
                                            (ui && ui->beforeStartPanel && ui->beforeStartPanel->activeInHierarchy()));
@@ -98,6 +115,25 @@ FrameReport Frontend::report() const {
     r.paused = paused_;
     r.largestStep = largestStep_;
     return r;
+}
+
+std::string Frontend::screenJson(float offsetX, float offsetY) const {
+    const FrameReport r = report();
+    std::string out = "{\"seconds\": " + std::to_string(static_cast<long>(std::floor(scene_->time().time)));
+    out += std::string(", \"inMatch\": ") + (r.inMatch ? "true" : "false");
+    out += std::string(", \"menu\": ") + (r.menuShown ? "true" : "false");
+    const UiNode* editing = ui_.isEditing() ? layout_.find(ui_.focusedObject()) : nullptr;
+    out += ", \"editing\": " + (editing ? jsonString(editing->object->name()) : std::string("null"));
+    out += ", \"controls\": " + controlsJson(layout_, view_, offsetX, offsetY) + "}";
+    return out;
+}
+
+std::uint64_t Frontend::screenSignature() const {
+    const FrameReport r = report();
+    std::uint64_t h = controlsSignature(layout_);
+    h = (h ^ static_cast<std::uint64_t>(std::floor(scene_->time().time))) * 0x100000001B3ull;
+    h = (h ^ (r.inMatch ? 1u : 0u) ^ (r.menuShown ? 2u : 0u) ^ (ui_.isEditing() ? 4u : 0u)) * 0x100000001B3ull;
+    return h;
 }
 
 std::unique_ptr<KeyValueStore> openStore(const std::string& folder, Log& log) {

@@ -17,6 +17,7 @@
 #include "frontend/UiInput.h"
 #include "frontend/UiLayout.h"
 #include "frontend/ViewInfo.h"
+#include "frontend/WatchedMatch.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 
@@ -33,6 +34,9 @@ struct FrontendSetup {
     SceneOptions scene;
     FrameClock clock = FrameClock::wall();
     TextEditorHost* editor = nullptr;  // the host's own text editor, if it has one
+    // Watch match k of a simulator run instead of playing: the simulator's scene, step and
+    // autopilot; store, seed, clients and clock above are then not used.
+    std::optional<WatchRequest> watch;
 };
 
 // What a frame leaves for the host to report (the page's window.hueland, diagnostics).
@@ -70,16 +74,28 @@ public:
     // is no longer shown end its edit. Call from the draw hook, before drawing the UI.
     void layOut();
 
+    // While watching: the match's results table once it has ended, else null.
+    const std::string* watchResults() const { return watch_ ? watch_->results() : nullptr; }
+    bool watching() const { return watch_ != nullptr; }
+
     // Escape leaves the game from here: the main menu is shown and no name is being typed.
     bool escapeQuits() const;
     FrameReport report() const;
+    // What a test driver reads of the screen (--dump-layout, window.hueland.controls): the
+    // controls by name with their rectangles in view points shifted by the offset, whether a
+    // match runs or the menu shows, the field being edited and the whole seconds of game time:
+    // {"seconds": 4, "inMatch": true, "menu": false, "editing": null, "controls": [...]}.
+    std::string screenJson(float offsetX = 0, float offsetY = 0) const;
+    // Changes whenever screenJson would; allocates nothing, so a host may ask every frame.
+    std::uint64_t screenSignature() const;
 
     Scene& scene() { return *scene_; }
+    const Scene& scene() const { return *scene_; }
     const HuelandScene& handles() const { return handles_; }
     InputRouter& input() { return router_; }
     UiInput& ui() { return ui_; }
     const UiLayout& layout() const { return layout_; }
-    FrontendServices& services() { return *services_; }
+    FrontendServices* services() { return services_.get(); }  // null while watching
     const ViewInfo& view() const { return view_; }
     const Settings& settings() const { return settings_; }
     std::uint64_t seed() const { return seed_; }
@@ -89,8 +105,10 @@ private:
     Settings settings_;
     std::uint64_t seed_;
     FrameClock clock_;
+    std::unique_ptr<WatchedMatch> watch_;
     std::unique_ptr<FrontendServices> services_;
-    std::unique_ptr<Scene> scene_;
+    std::unique_ptr<Scene> ownScene_;
+    Scene* scene_;
     HuelandScene handles_;
     ViewInfo view_;
     UiLayout layout_;

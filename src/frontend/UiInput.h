@@ -68,6 +68,7 @@ public:
     // True while an input method composes: keys belong to it.
     bool composing() const { return !composition_.empty(); }
     UIInputField* focusedField() const { return focusedField_; }
+    const GameObject* focusedObject() const { return focusedObject_; }
     const std::string& composition() const { return composition_; }
     const UIButton* pressedButton() const { return pressedButton_; }
     // The pointer's last position in framebuffer pixels (y up); false before any motion.

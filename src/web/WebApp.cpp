@@ -3,6 +3,7 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -34,6 +35,8 @@ void hlweb_frame_report(double workMs, double frameMs, float playerX, float play
 void hlweb_page_status(const char* text);
 void hlweb_page_menu(int shown);
 void hlweb_frame_state(double largestStepMs, int paused, double smallestTextPx);
+void hlweb_screen_report(const char* json);
+void hlweb_watch_results(const char* table);
 }
 
 namespace hl {
@@ -56,9 +59,17 @@ struct WebGame {
     CanvasTextRenderer text;
     std::unique_ptr<UiDrawer> ui;
     double cssWidth = 0.0, cssHeight = 0.0, pixelRatio = 0.0;
+    float canvasLeft = 0.0f, canvasTop = 0.0f;
     double previous = 0.0;
     bool contextLost = false;
     int menuReported = -1;
+    std::uint64_t reportedScreen = 0;
+    bool resultsReported = false;
+    // A watched match keeps to real speed where frames come slower than its step: the steps
+    // due by the wall clock run back to back, only the last of them drawn.
+    double watchStarted = -1.0;
+    long watchSteps = 0;
+    bool skipDraw = false;
 };
 
 WebGame* game = nullptr;  // the page's one game, alive until the page goes
@@ -76,7 +87,11 @@ std::string queryValue(const char* name, bool& present) {
 void refreshSize(WebGame& g) {
     float x = 0, y = 0, cw = 0, ch = 0;
     hlweb_canvas_rect(&x, &y, &cw, &ch);
-    g.input->setCanvasOrigin(x, y);
+    if (x != g.canvasLeft || y != g.canvasTop) {
+        g.input->setCanvasOrigin(x, y);
+        g.canvasLeft = x, g.canvasTop = y;
+        g.reportedScreen = 0;  // the controls moved on the page
+    }
     const double w = cw, h = ch;
     const double ratio = emscripten_get_device_pixel_ratio();
     if (w == g.cssWidth && h == g.cssHeight && ratio == g.pixelRatio) return;
@@ -89,10 +104,12 @@ void refreshSize(WebGame& g) {
     g.view.drawableWidth = pw;
     g.view.drawableHeight = ph;
     g.game->setView(g.view);
+    g.reportedScreen = 0;  // the controls moved on the page
 }
 
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
     WebGame& g = *game;
+    if (g.game->watching()) return EM_FALSE;  // a watched match is the autopilot's
     PageMouseEvent m;
     m.button = e->button;
     m.clientX = e->clientX;
@@ -111,6 +128,7 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
 
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
     WebGame& g = *game;
+    if (g.game->watching()) return EM_TRUE;
     PageTouchPoint points[32];
     const int n = std::min(e->numTouches, 32);
     for (int i = 0; i < n; ++i) {
@@ -135,6 +153,7 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
 }
 
 EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
+    if (game->game->watching()) return EM_FALSE;
     return game->input->key(e->code, type == EMSCRIPTEN_EVENT_KEYDOWN, e->repeat) ? EM_TRUE : EM_FALSE;
 }
 
@@ -206,7 +225,21 @@ void frame() {
 
     refreshSize(g);
     g.editor.poll(g.game->ui());
-    g.game->frame(start / 1000.0);
+    if (g.game->watching()) {
+        constexpr long kMostStepsPerFrame = 8;
+        if (g.watchStarted < 0) g.watchStarted = start;
+        const double step = 1000.0 / 60.0;
+        const long due = static_cast<long>((start - g.watchStarted) / step) + 1 - g.watchSteps;
+        const long steps = std::clamp(due, 1L, kMostStepsPerFrame);
+        for (long i = 0; i < steps; ++i) {
+            g.skipDraw = i + 1 < steps;
+            g.game->frame(start / 1000.0);
+        }
+        g.skipDraw = false;
+        g.watchSteps += steps;
+    } else {
+        g.game->frame(start / 1000.0);
+    }
 
     const double work = emscripten_get_now() - start;
     const FrameReport r = g.game->report();
@@ -216,6 +249,15 @@ void frame() {
     }
     hlweb_frame_report(work, frameMs, r.player.x, r.player.z, r.inMatch ? 1 : 0, r.menuShown ? 1 : 0);
     hlweb_frame_state(r.largestStep * 1000.0, r.paused ? 1 : 0, g.ui->smallestTextPixels() / g.pixelRatio);
+    // Test drivers find the controls in window.hueland.controls, in the page's client pixels.
+    if (const std::uint64_t screen = g.game->screenSignature(); screen != g.reportedScreen) {
+        g.reportedScreen = screen;
+        hlweb_screen_report(g.game->screenJson(g.canvasLeft, g.canvasTop).c_str());
+    }
+    if (const std::string* results = g.game->watchResults(); results && !g.resultsReported) {
+        g.resultsReported = true;
+        hlweb_watch_results(results->c_str());
+    }
 }
 
 PlatformClients webClients(const Settings& settings, Log& log) {
@@ -259,8 +301,13 @@ int startWebGame() {
     else
         g.log.line("settings: the page brought no settings.json; using the defaults");
 
-    bool hasSeed = false, autostart = false, fixedStep = false;
+    bool hasSeed = false, autostart = false, fixedStep = false, hasWatch = false;
     const std::string seedText = queryValue("seed", hasSeed);
+    const std::string watchText = queryValue("watch", hasWatch);
+    if (hasWatch) {
+        setup.watch = parseWatchRequest(watchText);
+        if (!setup.watch) g.log.line("hueland: ?watch is not SEED or SEED:K (whole numbers, K from 1); playing instead");
+    }
     queryValue("autostart", autostart);
     queryValue("fixedStep", fixedStep);
     std::uint64_t seed = static_cast<std::uint64_t>(emscripten_get_now() * 1000.0) ^
@@ -305,6 +352,8 @@ int startWebGame() {
         } else {
             w.world->draw(w.game->scene(), w.view);
         }
+        if (w.skipDraw) return;
+        w.world->draw(w.game->scene(), w.view);
         w.game->layOut();
         const UiInput& edit = w.game->ui();
         UiDrawState state;

@@ -128,6 +128,8 @@ TEST_F(CommandLineFailureTest, AWriteThatFailsIsOneLineWithTheReasonAndExitCodeO
          "hueland simulate: cannot write results to standard output: Bad file descriptor\n"},
         {"events to a closed standard output", {"--matches", "3", "--events", "-"}, Stdout::Closed,
          "hueland simulate: cannot write events to standard output: Bad file descriptor\n"},
+        {"a shard to a full device", {"--matches", "3", "--shard", "1/2"}, Stdout::DevFull,
+         "hueland simulate: cannot write the shard to standard output: No space left on device\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

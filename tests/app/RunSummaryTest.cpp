@@ -1,5 +1,6 @@
 // What a run's summary says: the win rate's interval against worked figures, placings, survival
 // and second chances from a handful of known matches, as text and as JSON.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "MatchRunner.h"
+#include "PartialResult.h"
 #include "RunSummary.h"
 
 namespace hl {
@@ -91,6 +93,60 @@ TEST_F(FourMatches, JsonCarriesTheSameFigures) {
     EXPECT_EQ(j.at("survival_seconds").at("median"), 32.5);
     EXPECT_EQ(j.at("second_chance").at("taken"), 2);
     EXPECT_EQ(j.at("second_chance").at("share"), 0.5);
+}
+
+// A sweep's point split between two shards: each part written as a shard writes it, read back
+// and appended, says what the point's matches added one by one say, to the last digit.
+TEST(RunSummaryParts, TwoPartsReadBackAndAppendedAreTheWhole) {
+    // Survival times as the scripted clock sums them: not round numbers.
+    const std::vector<MatchRecord> matches = {
+        record(true, 1, 35.00000182539225, 35.00000182539225), record(false, 7, 9.000000469386578, 31.1, true),
+        record(false, 3, 0.1 + 0.2, 12.0, true, true),      record(true, 1, 41.0, 41.0, true, true),
+        record(false, 2, 1.0 / 3.0, 20.5)};
+    RunSummary whole, first, second;
+    for (std::size_t i = 0; i < matches.size(); ++i) {
+        whole.add(matches[i]);
+        (i < 2 ? first : second).add(matches[i]);
+    }
+    RunSummary merged;
+    for (const RunSummary* part : {&first, &second}) {
+        PartialResult::Line line;
+        std::string error;
+        ASSERT_TRUE(PartialResult::readLine(PartialResult::point(4, 1, *part), line, error)) << error;
+        ASSERT_EQ(line.kind, PartialResult::Kind::Point);
+        EXPECT_EQ(line.point, 4u);
+        merged.append(line.summary);
+    }
+    EXPECT_EQ(merged.figures().survival, whole.figures().survival);
+    EXPECT_EQ(merged.meanSurvival(), whole.meanSurvival());
+    EXPECT_EQ(merged.medianSurvival(), whole.medianSurvival());
+    EXPECT_EQ(merged.text(1, 60), whole.text(1, 60));
+    EXPECT_EQ(merged.json(1, 60), whole.json(1, 60));
+}
+
+TEST(RunSummaryParts, FiguresThatCannotBelongToOneRunAreRefused) {
+    RunSummary::Figures good;
+    good.matches = 2;
+    good.won = 1;
+    good.placings = {1, 0, 0, 0, 0, 1, 0};
+    good.survival = {30.0, 12.5};
+    good.offered = 1;
+    good.taken = 1;
+    good.matchSeconds = 42.5;
+    EXPECT_TRUE(RunSummary::fromFigures(good));
+    const std::vector<std::pair<const char*, void (*)(RunSummary::Figures&)>> faults = {
+        {"more wins than matches", [](RunSummary::Figures& f) { f.won = 3; }},
+        {"a negative count", [](RunSummary::Figures& f) { f.offered = -1; }},
+        {"more taken than matches", [](RunSummary::Figures& f) { f.taken = 3; }},
+        {"placings beyond the matches", [](RunSummary::Figures& f) { f.placings[2] = 1; }},
+        {"a survival time missing", [](RunSummary::Figures& f) { f.survival.pop_back(); }},
+        {"a survival time that is no number", [](RunSummary::Figures& f) { f.survival[0] = std::nan(""); }},
+    };
+    for (const auto& [name, fault] : faults) {
+        RunSummary::Figures f = good;
+        fault(f);
+        EXPECT_FALSE(RunSummary::fromFigures(f)) << name;
+    }
 }
 
 TEST(MatchRecordBytes, ReadBackWholeAndRefuseATruncatedRecord) {

@@ -317,6 +317,13 @@ TEST(SimulatorArgs, RefusesCombinationsThatMeanNothing) {
         {{"--sweep", "first-kill=1:2,others-kill=1:2,rewarded-fill=0:1", "--chart", "c.svg"}, "one or two keys"},
         {{"--sweep", "first-kill=1:100,others-kill=1:100", "--matches", "1000000"}, "more than"},
         {{"--sweep", "fps=30:60"}, "unknown key 'fps'"},
+        {{"--shard", "2/4", "--sweep", "first-kill=1:2", "--chart", "c.svg"}, "give it to hueland merge"},
+        {{"--shard", "2/4", "--events", "e.jsonl"}, "--events cannot be combined with --shard"},
+        {{"--shard", "2/4", "--snapshot", "g.png"}, "--snapshot cannot be combined with --shard"},
+        {{"--shard", "4/3"}, "--shard expects K/N"},
+        {{"--shard", "3"}, "--shard expects K/N"},
+        {{"--shard", "1/7", "--matches", "6"}, "more slices than the run's 6 matches"},
+        {{"--shard", "1/7", "--matches", "3", "--sweep", "first-kill=1:2"}, "more slices than the run's 6 matches"},
     };
     for (const BadCombination& c : cases) {
         std::string error;

@@ -27,23 +27,12 @@
 #include "screens/UIController.h"
 #include "services/AdvertisementManager.h"
 #include "support/CaptureLog.h"
+#include "support/TempFolder.h"
 
 namespace hl {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempFolder {
-    TempFolder() {
-        std::string templ = (fs::temp_directory_path() / "hueland-desktop-XXXXXX").string();
-        if (::mkdtemp(templ.data())) path = templ;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
 
 // A launch of the game with the desktop's clients, played on the scripted clock.
 struct DesktopLaunch {

@@ -32,6 +32,7 @@
 #include "platform/AdNetworks.h"
 #include "support/BareRouting.h"
 #include "support/CaptureLog.h"
+#include "support/TempFolder.h"
 #include "web/LocalStorageStore.h"
 #include "web/WebInput.h"
 
@@ -67,18 +68,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kW = BareRouting::kWidth, kH = BareRouting::kHeight;
-
-struct TempFolder {
-    TempFolder() {
-        std::string templ = (fs::temp_directory_path() / "hueland-hosts-XXXXXX").string();
-        if (::mkdtemp(templ.data())) path = templ;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
 
 // One host's way in: its event translation (positions in the view's points, y down), how it
 // reads a settings and a store file, and the services it plays with.

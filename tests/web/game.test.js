@@ -1,9 +1,14 @@
 // The browser build played in headless Chromium as a player on a phone would: what the main
-// menu and a match show, steering by touch, a name that outlives a reload, and remote values
-// that never arrive. Needs build/web (bash scripts/web.sh --build).
+// menu and a match show, steering by touch, a name that outlives a reload, remote values that
+// never arrive, and a watched match that ends as the simulator's does. Needs build/web (bash
+// scripts/web.sh --build). The game reports where its controls are (window.hueland.controls),
+// so the tests press them by name, and time-bound tests play on the fixed step (?fixedStep).
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launch, open, phonePage, screenshotPixels, serve, waitFrames } from './support.js';
+import { launch, open, phonePage, root, screenshotPixels, serve, waitFrames } from './support.js';
 
 let browser;
 before(async () => {
@@ -61,52 +66,31 @@ function vividHues(img, region, minPixels) {
   return [...bins.entries()].filter(([, n]) => n >= minPixels).map(([bin]) => bin * 30);
 }
 
-// The box of pixels that pass `keep`, in CSS pixels (the page is drawn at a ratio of 2).
-function boxWhere(img, keep) {
-  let x0 = Infinity, y0 = Infinity, x1 = -1, y1 = -1;
-  for (let y = 0; y < img.height; ++y)
-    for (let x = 0; x < img.width; ++x) {
-      const i = (y * img.width + x) * 4;
-      if (!keep(img.rgba[i], img.rgba[i + 1], img.rgba[i + 2])) continue;
-      x0 = Math.min(x0, x), x1 = Math.max(x1, x), y0 = Math.min(y0, y), y1 = Math.max(y1, y);
-    }
-  return x1 < 0 ? null : { x: (x0 + x1) / 4, y: (y0 + y1) / 4, x0, x1, y0, y1 };
-}
-
 const white = (r, g, b) => r > 225 && g > 225 && b > 225;
-const startGreen = (r, g, b) => {
-  const c = hsv(r, g, b);
-  return c.h > 120 && c.h < 170 && c.s > 0.6 && c.v > 0.5 && c.v < 0.75;
-};
 
-// The Start button: the lowest band of rows with a wide run of its green (the Colour button
-// above it may be green too; a green pawn or trail is narrower).
-function startButton(img) {
-  let band = null, current = null;
-  for (let y = 0; y < img.height; ++y) {
-    let n = 0, x0 = Infinity, x1 = -1;
-    for (let x = 0; x < img.width; ++x) {
-      const i = (y * img.width + x) * 4;
-      if (startGreen(img.rgba[i], img.rgba[i + 1], img.rgba[i + 2])) ++n, (x0 = Math.min(x0, x)), (x1 = Math.max(x1, x));
-    }
-    if (n > img.width * 0.35) {
-      if (!current) current = { x0, x1, y0: y, y1: y };
-      current.x0 = Math.min(current.x0, x0), current.x1 = Math.max(current.x1, x1), current.y1 = y;
-    } else if (current) {
-      band = current;
-      current = null;
-    }
-  }
-  band = current || band;
-  if (!band || band.y1 - band.y0 < 40) return null;
-  return { ...band, x: (band.x0 + band.x1) / 4, y: (band.y0 + band.y1) / 4 };
+// The named control once the game shows it, in CSS pixels of the page.
+async function control(page, name, timeout = 30000) {
+  const handle = await page.waitForFunction(
+    (n) => window.hueland && window.hueland.controls && window.hueland.controls.find((c) => c.name === n),
+    { timeout, polling: 50 },
+    name,
+  );
+  return handle.jsonValue();
 }
 
-async function tapStart(page) {
-  const img = await screenshotPixels(page);
-  const start = startButton(img);
-  assert.ok(start, 'the Start button is on the menu');
-  await page.touchscreen.tap(start.x, start.y);
+async function tap(page, name) {
+  const c = await control(page, name);
+  await page.touchscreen.tap(c.x + c.w / 2, c.y + c.h / 2);
+}
+
+// A control's rectangle as shares of a screenshot drawn at the page's pixel ratio of 2.
+function regionOf(c, img) {
+  return { x0: (c.x * 2) / img.width, x1: ((c.x + c.w) * 2) / img.width, y0: (c.y * 2) / img.height, y1: ((c.y + c.h) * 2) / img.height };
+}
+
+// Waits until `seconds` of game time have passed.
+async function playUntil(page, seconds, timeout = 60000) {
+  await page.waitForFunction((n) => window.hueland.screen && window.hueland.screen.seconds >= n, { timeout, polling: 50 }, seconds);
 }
 
 describe('what the player sees', () => {
@@ -115,18 +99,14 @@ describe('what the player sees', () => {
     const page = await freshPage();
     try {
       await open(page, `${server.base}/?seed=3`);
+      const start = await control(page, 'Start');
       await waitFrames(page, 30);
       const img = await screenshotPixels(page, 'menu');
       // The title in yellow across the top.
       const title = countWhere(img, { x0: 0.1, x1: 0.9, y0: 0, y1: 0.2 }, (r, g, b) => r > 220 && g > 180 && b < 130);
       assert.ok(title > 2000, `the title is drawn (${title} yellow pixels)`);
-      // Start is a green button with white letters on it; without text it would be plain green.
-      const start = startButton(img);
-      assert.ok(start, 'a green Start button');
-      const region = {
-        x0: start.x0 / img.width, x1: start.x1 / img.width, y0: start.y0 / img.height, y1: start.y1 / img.height,
-      };
-      const letters = countWhere(img, region, white);
+      // Start has white letters on it; without text it would be plain green.
+      const letters = countWhere(img, regionOf(start, img), white);
       assert.ok(letters > 500, `its label is drawn (${letters} white pixels)`);
       // The menu keeps to the lower part, so the player's pawn stands in view above it.
       const pawnHues = vividHues(img, { x0: 0.3, x1: 0.7, y0: 0.38, y1: 0.55 }, 300);
@@ -142,14 +122,15 @@ describe('what the player sees', () => {
     const server = await serveLongMatch();
     const page = await freshPage();
     try {
-      await open(page, `${server.base}/?autostart&seed=5`);
-      // Start was pressed on the first frame: the menu is gone and a countdown runs first. Game
-      // time follows the wall clock unclamped, so a slow machine may be past it already.
+      await open(page, `${server.base}/?autostart&seed=5&fixedStep`);
+      // Start was pressed on the first frame: the menu is gone and a countdown runs first. The
+      // fixed step keeps game time to frames, but a slow machine may be past it already.
       let sawCountdown = false;
       while (!(await page.evaluate(() => window.hueland.inMatch))) {
         const counting = await screenshotPixels(page, 'countdown');
-        if (await page.evaluate(() => window.hueland.inMatch)) break;
-        assert.equal(startButton(counting), null, 'no Start button any more');
+        const shown = await page.evaluate(() => window.hueland.screen);
+        if (shown.inMatch) break;
+        assert.ok(!shown.controls.some((c) => c.name === 'Start'), 'no Start button any more');
         // The countdown: a white number on a dark badge in the middle column.
         const middle = { x0: 0.3, x1: 0.7, y0: 0.05, y1: 0.9 };
         const dark = countWhere(counting, middle, (r, g, b) => Math.abs(r - g) < 12 && Math.abs(g - b) < 16 && r > 60 && r < 110);
@@ -161,8 +142,9 @@ describe('what the player sees', () => {
       // A few seconds of play, looked at now and then: the pawns in view and their trails.
       const hues = new Set();
       let img;
-      for (let shot = 0; shot < 4; ++shot) {
-        await new Promise((ok) => setTimeout(ok, 1500));
+      const begun = await page.evaluate(() => window.hueland.screen.seconds);
+      for (let shot = 1; shot <= 4; ++shot) {
+        await playUntil(page, begun + shot);
         const frame = await screenshotPixels(page, 'match');
         img = img || frame;  // the board as the match began, before anyone could be out
         for (const h of vividHues(frame, { x0: 0.3, x1: 1, y0: 0, y1: 0.95 }, 150)) hues.add(h);
@@ -214,9 +196,8 @@ describe('touch', () => {
     const server = await serveLongMatch();
     const page = await freshPage();
     try {
-      await open(page, `${server.base}/?seed=11`);
-      await waitFrames(page, 10);
-      await tapStart(page);
+      await open(page, `${server.base}/?seed=11&fixedStep`);
+      await tap(page, 'Start');
       await page.waitForFunction(() => window.hueland.inMatch, { timeout: 30000, polling: 50 });
       // Screen right is the world's +x and up the screen its +z.
       const cases = [
@@ -244,13 +225,8 @@ describe('the player\'s name', () => {
     const page = await freshPage();
     try {
       await open(page, `${server.base}/?seed=2`);
-      await waitFrames(page, 10);
-      const img = await screenshotPixels(page);
-      // The name field: the light grey bar above the colour buttons.
-      const start = startButton(img);
-      const field = { x: 180, y: start.y - 127 };
       const editor = async () => {
-        await page.touchscreen.tap(field.x, field.y);
+        await tap(page, 'Name Field');
         await page.waitForSelector('#hueland-name', { visible: true, timeout: 5000 });
         return page.$eval('#hueland-name', (e) => ({ value: e.value, focused: document.activeElement === e }));
       };
@@ -265,8 +241,9 @@ describe('the player\'s name', () => {
 
       await page.reload({ waitUntil: 'load' });
       await page.waitForFunction(() => window.hueland && window.hueland.frames > 5, { timeout: 60000 });
+      const field = await control(page, 'Name Field');
       const shown = await screenshotPixels(page, 'name-after-reload');
-      assert.ok(countWhere(shown, { x0: 0.2, x1: 0.8, y0: 0.6, y1: 0.67 }, white) > 200, 'the field shows a name');
+      assert.ok(countWhere(shown, regionOf(field, shown), white) > 200, 'the field shows a name');
       assert.equal((await editor()).value, 'Zoë 42');
     } finally {
       await page.closeAll();
@@ -291,10 +268,7 @@ describe('the privacy-policy control', () => {
     page.browserContext().on('targetcreated', (t) => t.type() === 'page' && opened.push(t));
     try {
       await open(page, `${server.base}/?seed=4`);
-      await waitFrames(page, 10);
-      const start = startButton(await screenshotPixels(page));
-      assert.ok(start, 'the menu is shown');
-      await page.touchscreen.tap(180, start.y + 60);
+      await tap(page, 'Privacy Policy');
       // A new tab hides this one (its frames stop), so wait on the outcome, not on frames.
       const until = Date.now() + 5000;
       while (Date.now() < until && opened.length === 0 && !page.logs.some((l) => /browser:/.test(l)))
@@ -408,4 +382,35 @@ describe('remote values', () => {
       }
     });
   }
+});
+
+describe('watching a match by its seed', () => {
+  // The native simulator's own table for match 3 of seed 5: the page must end on the same bytes.
+  function simulatorTable() {
+    const candidates = [process.env.HUELAND_SIMULATOR, join(root, 'build', 'test', 'hueland'), join(root, 'build', 'release', 'hueland')];
+    const binary = candidates.find((p) => p && existsSync(p));
+    assert.ok(binary, `no native hueland to compare with (${candidates.filter(Boolean).join(', ')}); bash scripts/play.sh builds one`);
+    const run = spawnSync(binary, ['simulate', '--seed', '5', '--matches', '3'], { encoding: 'utf8', timeout: 120000 });
+    assert.equal(run.status, 0, run.stderr);
+    const lines = run.stdout.split('\n');
+    const at = lines.findIndex((l) => l.startsWith('Match 3:'));
+    return lines.slice(at, at + 8).join('\n') + '\n';
+  }
+
+  test('?watch=5:3 ends on the results table of the simulator\'s match 3', { timeout: 300000 }, async () => {
+    const expected = simulatorTable();
+    const server = await serve();
+    const page = await freshPage();
+    try {
+      await open(page, `${server.base}/?watch=5:3`);
+      await page.waitForFunction(() => window.hueland.watch !== undefined, { timeout: 240000, polling: 200 });
+      const table = await page.evaluate(() => window.hueland.watch);
+      assert.equal(table, expected);
+      const shown = await page.$eval('#hueland-watch', (e) => e.textContent);
+      assert.equal(shown, expected, 'the page shows the same table');
+    } finally {
+      await page.closeAll();
+      await server.close();
+    }
+  });
 });

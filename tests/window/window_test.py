@@ -11,6 +11,12 @@ checks what a person would see, in the game's screenshots or the live screen:
   name       a name typed into the name field is stored, and shows again after a restart
   install    `cmake --install` lays out every file, valid, and the installed game finds its
              settings from where it is installed
+  watch      `hueland --watch 5:3` ends on the results table `hueland simulate --seed 5
+             --matches 3` prints for match 3, byte for byte
+
+The game says where its controls are and what it shows (--dump-layout), so the cases press
+controls by name and wait for what the game reports, on a fixed game step (--fixed-step) where
+time matters, instead of searching colours, clicking at offsets or sleeping.
   screenshot not a test: steers through a few seconds of a match and saves the window as
              it is on the screen to --out (the README's picture)
 
@@ -39,10 +45,10 @@ COLOUR_NAMES = ["cherry", "cobalt", "leaf", "sunflower", "violet", "tangerine", 
 
 
 def card_region(x, y, w, h):
-    """A control of the menu card as a screen region (shares, y from the top).
+    """A picture of the menu card as a screen region (shares, y from the top).
 
     The card fills (0.06, 0.03, 0.88, 0.39) of the window with y upward, as the scene lays
-    it out; its controls are shares of the card.
+    it out; the colour swatch, which is no control, is a share of it.
     """
     left, bottom = 0.06 + 0.88 * x, 0.03 + 0.39 * y
     return (left, 1 - (bottom + 0.39 * h), left + 0.88 * w, 1 - bottom)
@@ -50,10 +56,7 @@ def card_region(x, y, w, h):
 
 TITLE = (0.14, 0.05, 0.86, 0.145)
 CARD = (0.06, 0.58, 0.94, 0.97)
-NAME_FIELD = card_region(0.08, 0.78, 0.84, 0.16)
 SWATCH = card_region(0.3, 0.54, 0.4, 0.16)
-START = card_region(0.2, 0.25, 0.6, 0.2)
-POLICY = card_region(0.28, 0.05, 0.44, 0.12)
 # Where the pawn stands: the camera looks at it from behind and above.
 PAWN = (0.42, 0.34, 0.58, 0.56)
 
@@ -72,6 +75,25 @@ class Failure(Exception):
 def check(condition, message):
     if not condition:
         raise Failure(message)
+
+
+def read_screen(path):
+    """What the game last reported of its screen (--dump-layout), or None before it has."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            return json.load(f)
+    except (OSError, ValueError):
+        return None
+
+
+def find_control(screen, name):
+    return next((c for c in (screen or {}).get("controls", []) if c["name"] == name), None)
+
+
+def region_of(control, width, height):
+    """A control's rectangle (window points) as shares of the window, y from the top."""
+    return (control["x"] / width, control["y"] / height,
+            (control["x"] + control["w"]) / width, (control["y"] + control["h"]) / height)
 
 
 class Display:
@@ -138,8 +160,8 @@ class Session:
     def path(self, name):
         return os.path.join(self.workdir, name)
 
-    def run_game(self, *game_args, timeout=90, game=None):
-        """Runs the game to its end (with --frames), returns its standard error."""
+    def run_game(self, *game_args, timeout=90, game=None, output=False):
+        """Runs the game to its end (with --frames), returns its standard error (and output)."""
         try:
             done = subprocess.run([game or self.args.game, *game_args], env=self.env,
                                   capture_output=True, timeout=timeout)
@@ -147,12 +169,15 @@ class Session:
             raise Failure(f"hueland {' '.join(game_args)} did not finish within {timeout} s")
         err = done.stderr.decode(errors="replace")
         check(done.returncode == 0, f"hueland {' '.join(game_args)} exited {done.returncode}:\n{err}")
-        return err
+        return (err, done.stdout.decode(errors="replace")) if output else err
 
     def start_game(self, *game_args):
         # A file, not a pipe: a pipe nobody reads would stall the game once full.
         self.game_log = open(self.path("game.log"), "w+b")
-        self.game = subprocess.Popen([self.args.game, *game_args], env=self.env,
+        self.layout = self.path("layout.json")
+        if os.path.exists(self.layout):
+            os.remove(self.layout)
+        self.game = subprocess.Popen([self.args.game, *game_args, "--dump-layout", self.layout], env=self.env,
                                      stdout=subprocess.DEVNULL, stderr=self.game_log)
         found = self.xdotool("search", "--sync", "--onlyvisible", "--name", "^Hueland$", timeout=30)
         self.window = found.split()[0]
@@ -195,6 +220,32 @@ class Session:
         check(rc == 0, f"xmodmap could not bind {keysyms}:\n{out}")
         time.sleep(0.3)
 
+    def wait_screen(self, what, predicate, timeout=30):
+        """Waits until what the game reports of its screen satisfies `predicate`."""
+        deadline = time.monotonic() + timeout
+        screen = None
+        while time.monotonic() < deadline:
+            check(self.game.poll() is None, f"the game exited while waiting for {what}")
+            screen = read_screen(self.layout)
+            if screen is not None and predicate(screen):
+                return screen
+            time.sleep(0.02)
+        raise Failure(f"gave up waiting for {what} after {timeout} s (last reported: {screen})")
+
+    def control(self, name, timeout=30):
+        return find_control(self.wait_screen(f"the {name} control", lambda sc: find_control(sc, name),
+                                             timeout), name)
+
+    def press(self, name):
+        """Clicks the middle of the named control."""
+        c = self.control(name)
+        self.xdotool("mousemove", "--window", self.window, str(int(c["x"] + c["w"] / 2)),
+                     str(int(c["y"] + c["h"] / 2)), "click", "1")
+
+    def play_until(self, seconds, timeout=60):
+        """Waits until `seconds` of game time have passed."""
+        return self.wait_screen(f"{seconds} s of game time", lambda sc: sc["seconds"] >= seconds, timeout)
+
     def point(self, fx, fy):
         """Window position from shares of the window, y from the top, as xdotool wants it."""
         return str(int(fx * self.width)), str(int(fy * self.height))
@@ -205,16 +256,6 @@ class Session:
         if name:
             picture.save_png(self.path(name + ".png"))
         return picture
-
-    def wait_for(self, what, predicate, timeout=30):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            picture = self.shot()
-            if predicate(picture):
-                return picture
-            time.sleep(0.2)
-        picture.save_png(self.path("last-seen.png"))
-        raise Failure(f"gave up waiting for {what} after {timeout} s (last seen: {self.path('last-seen.png')})")
 
     def close(self):
         if self.game is not None and self.game.poll() is None:
@@ -294,17 +335,25 @@ def leaderboard_drawn(picture):
 
 def case_menu(s):
     png = s.path("menu.png")
-    s.run_game("--frames", "60", "--screenshot", png, "--seed", "3", "--data-dir", s.path("data"))
+    layout = s.path("menu.json")
+    s.run_game("--frames", "60", "--screenshot", png, "--seed", "3", "--data-dir", s.path("data"),
+               "--dump-layout", layout)
     p = read_png(png)
+    screen = read_screen(layout)
+    check(screen is not None and screen["menu"], f"the game reported no main menu ({screen})")
     check((p.width, p.height) == (540, 960), f"the default window is 540 x 960, the picture is "
                                              f"{p.width} x {p.height}")
     check(p.edges(TITLE, 60) > 0.01, f"the title band holds no text (edges {p.edges(TITLE, 60):.3f})")
     yellow = sum(r > 200 and g > 160 and b < 140 for _, _, r, g, b in p.pixels(TITLE))
     check(yellow > 500, f"no title letters in the title colour ({yellow} pixels)")
     check(share(p, CARD, dark) > 0.25, "the menu card is not drawn")
+    regions = [("Colour", SWATCH, white, 60)]
     # Nothing stored yet: the name field shows the default name as a placeholder, in grey.
-    for name, region, ink, contrast in (("name field", NAME_FIELD, hint, 30), ("Start", START, white, 60),
-                                        ("Privacy Policy", POLICY, white, 60), ("Colour", SWATCH, white, 60)):
+    for name, ink, contrast in (("Name Field", hint, 30), ("Start", white, 60), ("Privacy Policy", white, 60)):
+        control = find_control(screen, name)
+        check(control is not None, f"the menu shows no {name} control ({screen})")
+        regions.append((name, region_of(control, p.width, p.height), ink, contrast))
+    for name, region, ink, contrast in regions:
         text = share(p, region, ink)
         edges = p.edges(region, contrast)
         check(text > 0.005 and edges > 0.004,
@@ -317,11 +366,10 @@ def case_menu(s):
 
 
 def case_match(s):
-    # Frames are not paced under Xvfb, so a number of frames says little about game time
-    # (which is wall time): watch the live screen for a few seconds of play instead.
-    s.start_game("--autostart", "--seed", "7", "--data-dir", s.path("data"))
-    s.wait_for("the match to start (its leaderboard)", lambda p: leaderboard_drawn(p)[0])
-    time.sleep(3)
+    # Three seconds of play after the 3-second countdown, on the fixed step.
+    s.start_game("--autostart", "--fixed-step", "--seed", "7", "--data-dir", s.path("data"))
+    s.wait_screen("the match", lambda sc: sc["inMatch"])
+    s.play_until(6)
     p = s.shot("match")
     ok, why = leaderboard_drawn(p)
     check(ok, f"leaderboard not drawn: {why}")
@@ -334,71 +382,60 @@ def case_match(s):
     s.wait_game()
 
 
-def drag_once(s, direction, seed, attempt):
-    """One match with one drag; None if a pickup splash hid the trail, else (ok, what was seen)."""
-    s.start_game("--autostart", "--seed", str(seed), "--data-dir", s.path(f"data-{attempt}"))
-    before = s.wait_for("the match to start (its leaderboard)", lambda p: leaderboard_drawn(p)[0])
+def case_drag(s, direction):
+    # The fixed step replays the seed's match exactly up to the drag, so its pawn has room
+    # both ways and no pickup lies in the way.
+    s.start_game("--autostart", "--fixed-step", "--seed", str(DRAG_SEED), "--data-dir", s.path("data"))
+    s.wait_screen("the match", lambda sc: sc["inMatch"])
+    before = s.shot("before-drag")
     player, _, pixels = dominant(before, PAWN)
     check(pixels > 500, f"no pawn in the middle of the view ({describe(classes(before, PAWN))})")
-    s.xdotool("mousemove", "--window", s.window, *s.point(0.5, 0.7))
-    s.xdotool("mousedown", "1")
+    start = s.play_until(4)["seconds"]
     dx, dy = {"right": (0.25, 0.0), "up": (0.0, -0.2)}[direction]
-    for k in range(1, 11):
-        s.xdotool("mousemove", "--window", s.window, *s.point(0.5 + dx * k / 10, 0.7 + dy * k / 10))
-        time.sleep(0.03)
-    time.sleep(1.5)
+    s.xdotool("mousemove", "--window", s.window, *s.point(0.5, 0.7), "mousedown", "1",
+              "mousemove", "--window", s.window, *s.point(0.5 + dx / 2, 0.7 + dy / 2),
+              "mousemove", "--window", s.window, *s.point(0.5 + dx, 0.7 + dy))
+    s.play_until(start + 2)
     s.xdotool("mouseup", "1")
-    time.sleep(0.3)
-    after = s.shot(f"after-drag-{attempt}")
+    s.play_until(start + 3)
+    after = s.shot("after-drag")
     s.game.send_signal(signal.SIGTERM)
     s.wait_game()
-    # A pickup taken on the way paints a wide disc round the pawn, which hides the trail.
-    above = classes(after, (0.1, 0.40, 0.4, 0.47))[player] + classes(after, (0.6, 0.40, 0.9, 0.47))[player]
-    if above > 3000:
-        return None
     # The camera follows the pawn, so the paint it left behind lies opposite the drag.
     left = classes(after, (0.0, 0.38, 0.40, 0.62))[player]
     right = classes(after, (0.60, 0.38, 1.0, 0.62))[player]
     below = classes(after, (0.40, 0.62, 0.60, 1.0))[player]
     found = f"{COLOUR_NAMES[player]} paint: {left} left, {right} right, {below} below the pawn"
     if direction == "right":
-        return left > 1500 and left > 4 * right and left > 2 * below, \
-            f"after a drag to the right the trail should lie left of the pawn ({found})"
-    return below > 1500 and below > 4 * max(left, right), \
-        f"after an upward drag the trail should lie below the pawn ({found})"
+        check(left > 1500 and left > 4 * right and left > 2 * below,
+              f"after a drag to the right the trail should lie left of the pawn ({found})")
+    else:
+        check(below > 1500 and below > 4 * max(left, right),
+              f"after an upward drag the trail should lie below the pawn ({found})")
 
 
-def case_drag(s, direction):
-    # The clock is real, so pawns and pickups are never quite where they were the last time,
-    # and now and then the pawn takes a pickup on the way; that run shows nothing either way
-    # and is played again.
-    # Up to six tries, each on another seed that starts the player with room both ways, so one
-    # pickup lying in the way cannot spoil them all.
-    for attempt, seed in enumerate((11, 13, 23, 29, 31, 37)):
-        outcome = drag_once(s, direction, seed, attempt)
-        if outcome is not None:
-            check(*outcome)
-            return
-    raise Failure("every run took a pickup on the way; no trail to judge")
+DRAG_SEED = 11
 
 
 def case_name(s):
     data = s.path("data")
     typed = "Zoë"
     s.start_game("--seed", "5", "--data-dir", data)
-    menu = s.wait_for("the main menu", lambda p: share(p, START, white) > 0.005)
-    s.xdotool("mousemove", "--window", s.window, *s.point(0.5, (NAME_FIELD[1] + NAME_FIELD[3]) / 2))
-    s.xdotool("click", "1")
-    time.sleep(0.3)
+    field_control = s.control("Name Field")
+    menu = s.shot("menu")
+    s.press("Name Field")
+    s.wait_screen("the name field to take the keyboard", lambda sc: sc["editing"] == "Name Field")
     s.xdotool("key", "--delay", "20", *(["End"] + ["BackSpace"] * 24))
     # xdotool types a letter missing from the keyboard map by binding it for one key press,
     # and the game may read that press after the binding is gone; so bind it for good first.
     s.bind_key("ediaeresis", "Ediaeresis")
     s.xdotool("type", "--delay", "80", typed)
     s.xdotool("key", "Return")
-    time.sleep(0.5)
+    ended = s.wait_screen("the edit to end", lambda sc: sc["editing"] is None)["seconds"]
+    # Frames after the edit ended have been drawn once the game's clock has moved on.
+    s.play_until(ended + 1)
     field = s.shot("typed")
-    x0, y0, x1, y1 = field.box(*NAME_FIELD)
+    x0, y0, x1, y1 = field.box(*region_of(field_control, field.width, field.height))
     changed = field.crop(x0, y0, x1 - x0, y1 - y0).text_overlap(menu.crop(x0, y0, x1 - x0, y1 - y0))
     check(changed < 0.6, f"typing did not change what the name field shows ({changed:.0%} the same)")
     s.xdotool("key", "Escape")
@@ -466,10 +503,21 @@ def case_install(s):
     check(read_png(png).width == 540, "the installed game drew no window")
 
 
+def case_watch(s):
+    _, table = s.run_game("--watch", "5:3", "--data-dir", s.path("data"), timeout=150, output=True)
+    done = subprocess.run([s.args.game, "simulate", "--seed", "5", "--matches", "3"], capture_output=True,
+                          timeout=120)
+    check(done.returncode == 0, f"hueland simulate failed:\n{done.stderr.decode(errors='replace')}")
+    lines = done.stdout.decode().splitlines(keepends=True)
+    start = next(i for i, line in enumerate(lines) if line.startswith("Match 3:"))
+    expected = "".join(lines[start:start + 8])
+    check(table == expected, f"the watched match ended on\n{table}\nbut the simulator's match 3 is\n{expected}")
+
+
 def case_screenshot(s):
     check(s.args.out, "the screenshot case needs --out FILE.png")
     s.start_game("--autostart", "--seed", "11", "--data-dir", s.path("data"))
-    s.wait_for("the match to start (its leaderboard)", lambda p: leaderboard_drawn(p)[0])
+    s.wait_screen("the match", lambda sc: sc["inMatch"])
     s.xdotool("mousemove", "--window", s.window, *s.point(0.5, 0.7))
     s.xdotool("mousedown", "1")
     # A wide curve: right, then forward, then round to the left.
@@ -490,6 +538,7 @@ CASES = {
     "drag-up": lambda s: case_drag(s, "up"),
     "name": case_name,
     "install": case_install,
+    "watch": case_watch,
     "screenshot": case_screenshot,
 }
 

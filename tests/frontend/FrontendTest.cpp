@@ -1,0 +1,154 @@
+// The shared front end as a host drives it, headless: what a test driver reads of the screen,
+// which press is the UI's when two fingers are down, the frame clock's two rules, and the
+// watch mode's spelling of a match.
+#include "frontend/Frontend.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/MemoryKeyValueStore.h"
+#include "frontend/FrameClock.h"
+#include "frontend/WatchedMatch.h"
+#include "support/CaptureLog.h"
+
+namespace hl {
+namespace {
+
+using Source = PointerState::Source;
+
+// The game in a 540 x 960 view at two pixels per point, with no service clients.
+struct Host {
+    Host() : game(setup()) {
+        ViewInfo view;
+        view.windowWidth = 540;
+        view.windowHeight = 960;
+        view.drawableWidth = 1080;
+        view.drawableHeight = 1920;
+        game.setView(view);
+    }
+    FrontendSetup setup() {
+        FrontendSetup s;
+        s.log = &log;
+        s.store = &store;
+        s.seed = 4;
+        s.clock = FrameClock::fixed();
+        return s;
+    }
+    // One frame, laid out as a host's draw would.
+    nlohmann::json frame() {
+        game.frame(0.0);
+        game.layOut();
+        return nlohmann::json::parse(game.screenJson());
+    }
+    static const nlohmann::json* control(const nlohmann::json& screen, const std::string& name) {
+        for (const auto& c : screen["controls"])
+            if (c["name"] == name) return &c;
+        return nullptr;
+    }
+    CaptureLog log;
+    MemoryKeyValueStore store;
+    Frontend game;
+};
+
+TEST(FrontendTest, TheScreenReportNamesEachControlWhereAPressFindsIt) {
+    Host h;
+    h.game.begin(false);
+    nlohmann::json screen = h.frame();
+    EXPECT_TRUE(screen["menu"]);
+    EXPECT_FALSE(screen["inMatch"]);
+    EXPECT_TRUE(screen["editing"].is_null());
+    for (const char* name : {"Name Field", "Previous Colour", "Next Colour", "Start", "Privacy Policy"})
+        EXPECT_NE(Host::control(screen, name), nullptr) << name << " is not reported";
+    EXPECT_EQ(Host::control(screen, "Continue"), nullptr) << "the results' button is not on the menu";
+
+    // A press in the middle of the reported rectangle (view points, y down) is that control's.
+    const nlohmann::json field = *Host::control(screen, "Name Field");
+    const float x = field["x"].get<float>() + field["w"].get<float>() / 2;
+    const float y = field["y"].get<float>() + field["h"].get<float>() / 2;
+    EXPECT_TRUE(h.game.input().pointerDown(Source::Mouse, 0, x, y));
+    h.game.input().pointerUp(Source::Mouse, 0, x, y);
+    screen = h.frame();
+    EXPECT_EQ(screen["editing"], "Name Field");
+    EXPECT_FALSE(h.game.escapeQuits()) << "Escape ends the edit first";
+
+    const nlohmann::json start = *Host::control(screen, "Start");
+    const float sx = start["x"].get<float>() + start["w"].get<float>() / 2;
+    const float sy = start["y"].get<float>() + start["h"].get<float>() / 2;
+    h.game.input().pointerDown(Source::Touch, 1, sx, sy);
+    h.game.input().pointerUp(Source::Touch, 1, sx, sy);
+    screen = h.frame();
+    EXPECT_FALSE(screen["menu"]);
+    EXPECT_TRUE(screen["controls"].empty()) << "the countdown shows no controls";
+}
+
+TEST(FrontendTest, WhileAFingerHoldsAButtonASecondFingerSteers) {
+    Host h;
+    h.game.begin(false);
+    const nlohmann::json screen = h.frame();
+    const nlohmann::json start = *Host::control(screen, "Start");
+    const float sx = start["x"].get<float>() + start["w"].get<float>() / 2;
+    const float sy = start["y"].get<float>() + start["h"].get<float>() / 2;
+    InputRouter& in = h.game.input();
+    EXPECT_TRUE(in.pointerDown(Source::Touch, 1, sx, sy)) << "the first finger is the button's";
+    EXPECT_FALSE(in.pointerDown(Source::Touch, 2, 270, 100)) << "the second steers";
+    EXPECT_TRUE(in.pointerMove(Source::Touch, 1, sx + 1, sy)) << "the button's finger keeps its moves";
+    EXPECT_FALSE(in.pointerMove(Source::Touch, 2, 300, 120));
+    const Pointer p = h.game.input().pointer().sample();
+    EXPECT_TRUE(p.pressed);
+    EXPECT_FLOAT_EQ(p.position.x, 270.0f) << "the press frame reports where finger 2 went down";
+    EXPECT_FLOAT_EQ(p.position.y, 860.0f);
+    EXPECT_TRUE(in.pointerUp(Source::Touch, 1, sx + 1, sy));
+    EXPECT_FALSE(h.frame()["menu"]) << "released over Start: it clicked";
+    EXPECT_FALSE(in.pointerUp(Source::Touch, 2, 300, 120));
+}
+
+TEST(FrontendTest, TheFrameClockTakesTheWallsStepsOrAFixedOne) {
+    FrameClock wall = FrameClock::wall();
+    FrameClock fixed = FrameClock::fixed(0.02f);
+    const double nows[] = {100.0, 100.5, 103.5, 103.51};
+    // The first has nothing before it; half a second and three seconds are one capped step.
+    const float wallSteps[] = {1.0f / 60.0f, FrameClock::kMaxStep, FrameClock::kMaxStep, 0.01f};
+    for (int i = 0; i < 4; ++i) {
+        const FrameInput w = wall.next(nows[i]);
+        EXPECT_NEAR(w.deltaTime, wallSteps[i], 1e-5) << "frame " << i << ": wall time, capped";
+        EXPECT_EQ(w.realDeltaTime, w.deltaTime);
+        const FrameInput f = fixed.next(nows[i]);
+        EXPECT_EQ(f.deltaTime, 0.02f);
+        EXPECT_EQ(f.realDeltaTime, 0.02f);
+    }
+}
+
+TEST(FrontendTest, AWatchedMatchIsSpelledSeedColonMatch) {
+    struct Case {
+        const char* text;
+        bool ok;
+        std::uint64_t seed;
+        int match;
+    };
+    const Case cases[] = {
+        {"5", true, 5, 1},
+        {"5:3", true, 5, 3},
+        {"0:1", true, 0, 1},
+        {"18446744073709551615:2", true, 18446744073709551615ull, 2},
+        {"5:0", false, 0, 0},
+        {"5:", false, 0, 0},
+        {":3", false, 0, 0},
+        {"-5", false, 0, 0},
+        {"+5", false, 0, 0},
+        {"5:3:1", false, 0, 0},
+        {"5:+3", false, 0, 0},
+        {"five", false, 0, 0},
+        {"", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const std::optional<WatchRequest> request = parseWatchRequest(c.text);
+        ASSERT_EQ(request.has_value(), c.ok) << '"' << c.text << '"';
+        if (!request) continue;
+        EXPECT_EQ(request->runSeed, c.seed) << c.text;
+        EXPECT_EQ(request->match, c.match) << c.text;
+    }
+}
+
+}  // namespace
+}  // namespace hl
