@@ -35,6 +35,21 @@ function serveLongMatch() {
   });
 }
 
+// The named control once the game shows it, in CSS pixels of the page (window.hueland.controls).
+async function control(page, name, timeout = 30000) {
+  const handle = await page.waitForFunction(
+    (n) => window.hueland && window.hueland.controls && window.hueland.controls.find((c) => c.name === n),
+    { timeout, polling: 50 },
+    name,
+  );
+  return handle.jsonValue();
+}
+
+async function tap(page, name) {
+  const c = await control(page, name);
+  await page.touchscreen.tap(c.x + c.w / 2, c.y + c.h / 2);
+}
+
 const state = (page) =>
   page.evaluate(() => ({
     frames: window.hueland.frames,
@@ -149,8 +164,7 @@ describe('a hidden tab', () => {
       assert.ok(white > 1500, `the pause screen's title is drawn (${white} white pixels)`);
 
       await page.touchscreen.touchEnd();
-      // Resume: the green button under the title.
-      await page.touchscreen.tap(180, 640 * (1 - 0.4));
+      await tap(page, 'Resume');
       await waitFrames(page, 5);
       assert.equal(await page.evaluate(() => window.hueland.paused), false, 'Resume takes the screen away');
       await page.touchscreen.touchStart(180, 420);
@@ -181,17 +195,19 @@ describe('a phone turned sideways', () => {
       await screenshotPixels(page, 'landscape-menu');
       const menu = await page.evaluate(() => window.hueland.smallestTextPx);
       assert.ok(menu >= 12, `menu text at 844x390 is ${menu} px at the smallest`);
-      // Start, in the card beside the pawn (the layout's wide shares), where the widened page shows it.
-      await page.touchscreen.tap(844 * (0.54 + 0.42 * 0.5), 390 * (1 - (0.05 + 0.9 * 0.35)));
+      // Start, in the card beside the pawn, where the widened page shows it now.
+      const start = await control(page, 'Start');
+      assert.ok(start.x > 422, `Start sits beside the pawn, right of the middle (x ${start.x})`);
+      await tap(page, 'Start');
       await page.waitForFunction(() => window.hueland.inMatch, { timeout: 15000, polling: 50 });
-      const start = await state(page);
+      const begun = await state(page);
       await page.touchscreen.touchStart(422, 200);
       await page.touchscreen.touchMove(500, 200);
       await waitFrames(page, 40);
       await page.touchscreen.touchEnd();
       const played = await state(page);
       await screenshotPixels(page, 'landscape-match');
-      const ran = Math.hypot(played.player[0] - start.player[0], played.player[1] - start.player[1]);
+      const ran = Math.hypot(played.player[0] - begun.player[0], played.player[1] - begun.player[1]);
       assert.ok(ran > 0.5, `the pawn runs (${ran.toFixed(2)} units)`);
       const match = await page.evaluate(() => window.hueland.smallestTextPx);
       assert.ok(match >= 12, `match text is ${match} px at the smallest`);
@@ -252,9 +268,7 @@ describe('the name field on a phone', () => {
       });
       await open(page, `${server.base}/?seed=2`);
       await waitFrames(page, 10);
-      // The field: the bar above the colour buttons, in the menu's card (the layout's own fractions).
-      const field = { x: 180, y: 640 * (1 - (0.03 + 0.39 * 0.86)) };
-      await page.touchscreen.tap(field.x, field.y);
+      await tap(page, 'Name Field');
       await page.waitForSelector('#hueland-name', { visible: true, timeout: 5000 });
       const opened = await page.$eval('#hueland-name', (e) => ({
         value: e.value, placeholder: e.placeholder, hint: e.getAttribute('enterkeyhint'), focused: document.activeElement === e,
