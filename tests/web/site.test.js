@@ -10,7 +10,7 @@ import { request } from 'node:http';
 import { join, relative } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { brotliDecompressSync, gunzipSync } from 'node:zlib';
-import { launch, phonePage, root, waitFrames, webDir } from './support.js';
+import { launch, phonePage, root, serve, waitFrames, webDir } from './support.js';
 
 // The site's own server (web/serve.py) on a free port.
 async function startServer() {
@@ -175,6 +175,44 @@ describe('installing and playing offline', () => {
     } finally {
       await page.setOfflineMode(false).catch(() => {});
       await page.close();
+    }
+  });
+
+  test('a new build served replaces the cached one', async () => {
+    // The same files under another build's name, as a rebuild that changed them would stamp.
+    const worker = readFileSync(join(webDir, 'sw.js'), 'utf8');
+    const build = /const BUILD = '([0-9a-f]{16})';/.exec(worker)[1];
+    let served = worker;
+    const site = await serve({
+      '/sw.js': (req, res) => res.writeHead(200, { 'Content-Type': 'text/javascript', 'Cache-Control': 'no-cache' }).end(served),
+    });
+    const page = await phonePage(browser);
+    const cacheNames = () => page.evaluate(() => caches.keys());
+    const activeBuild = () => page.evaluate(async () => {
+      const r = await navigator.serviceWorker.getRegistration();
+      return r && r.active && r.active.state === 'activated' ? r.active.scriptURL : null;
+    });
+    try {
+      await page.goto(`${site.base}/?seed=2`, { waitUntil: 'load' });
+      await page.waitForFunction(async () => {
+        const r = await navigator.serviceWorker.getRegistration();
+        return !!(r && r.active && r.active.state === 'activated');
+      }, { timeout: 30000, polling: 100 });
+      assert.deepEqual(await cacheNames(), [`hueland-${build}`]);
+
+      served = worker.replace(build, 'feedfacefeedface');
+      await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+      await page.waitForFunction(async () => {
+        const names = await caches.keys();
+        return names.length === 1 && names[0] === 'hueland-feedfacefeedface';
+      }, { timeout: 30000, polling: 100 });
+      assert.ok(await activeBuild(), 'the new worker is the active one');
+      await page.reload({ waitUntil: 'load' });
+      await page.waitForFunction(() => window.hueland && window.hueland.menuShownAt !== undefined, { timeout: 60000 });
+      assert.equal(await page.evaluate(() => !!navigator.serviceWorker.controller), true, 'the new worker answers the page');
+    } finally {
+      await page.close();
+      await site.close();
     }
   });
 });
