@@ -13,7 +13,7 @@
 #include "engine/StderrLog.h"
 
 // Modes: "simulate" plays headless, "merge" puts a sharded simulation back together,
-// "notifications" manages the reminders, anything else opens the window.
+// "notifications" lists the reminders, anything else opens the window.
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "simulate") {

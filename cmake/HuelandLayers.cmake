@@ -4,6 +4,7 @@
 #   <prefix>_warnings  INTERFACE: the warnings and code-generation flags everything is built with
 #   <prefix>_engine    src/engine: our runtime behind src/platform
 #   <prefix>_game      src/match, src/screens, src/services: the game, seeing src/platform only
+#   <prefix>_audio     src/audio: the synthesised cues, the mixer and the cue player
 #   <prefix>_frontend  src/frontend: what every host shares (scene, input, services, clock)
 #   <prefix>_render    src/render: the drawing both front ends share (with RENDER)
 #
@@ -14,6 +15,7 @@ set(HUELAND_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 file(GLOB HUELAND_ENGINE_SOURCES CONFIGURE_DEPENDS ${HUELAND_ROOT}/src/engine/*.cpp)
 file(GLOB HUELAND_GAME_SOURCES CONFIGURE_DEPENDS
   ${HUELAND_ROOT}/src/match/*.cpp ${HUELAND_ROOT}/src/screens/*.cpp ${HUELAND_ROOT}/src/services/*.cpp)
+file(GLOB HUELAND_AUDIO_SOURCES CONFIGURE_DEPENDS ${HUELAND_ROOT}/src/audio/*.cpp)
 file(GLOB HUELAND_FRONTEND_SOURCES CONFIGURE_DEPENDS ${HUELAND_ROOT}/src/frontend/*.cpp)
 file(GLOB HUELAND_RENDER_SOURCES CONFIGURE_DEPENDS ${HUELAND_ROOT}/src/render/*.cpp)
 file(GLOB HUELAND_DESKTOP_SOURCES CONFIGURE_DEPENDS ${HUELAND_ROOT}/src/desktop/*.cpp)
@@ -35,11 +37,14 @@ function(hueland_layers)
   add_library(${p}_game STATIC ${HUELAND_GAME_SOURCES})
   target_link_libraries(${p}_game PUBLIC ${p}_engine)
 
+  add_library(${p}_audio STATIC ${HUELAND_AUDIO_SOURCES})
+  target_link_libraries(${p}_audio PUBLIC ${p}_game)
+
   add_library(${p}_frontend STATIC ${HUELAND_FRONTEND_SOURCES})
-  target_link_libraries(${p}_frontend PUBLIC ${p}_game PRIVATE ${ARG_JSON})
+  target_link_libraries(${p}_frontend PUBLIC ${p}_game ${p}_audio PRIVATE ${ARG_JSON})
 
   if(ARG_RENDER)
     add_library(${p}_render STATIC ${HUELAND_RENDER_SOURCES})
-    target_link_libraries(${p}_render PUBLIC ${p}_frontend)
+    target_link_libraries(${p}_render PUBLIC ${p}_frontend PRIVATE ${ARG_JSON})
   endif()
 endfunction()

@@ -17,12 +17,14 @@ build_packages=(
   clang libclang-rt-14-dev
   dbus-daemon parallel
 )
-# The desktop game: window and input, text, OpenGL, its font, remote values over HTTP(S),
-# reminders through the desktop's notification service.
+# The desktop game: window and input, text, OpenGL, its font and fallback fonts with Chinese,
+# Japanese and Korean letters and with emoji, remote values over HTTP(S), reminders through the
+# desktop's notification service.
 # Installed by default too, so that the play and test commands stay the same once the
 # desktop window lands.
 desktop_packages=(
-  libsdl2-dev libsdl2-ttf-dev libepoxy-dev libgl-dev fonts-dejavu-core libcurl4-openssl-dev
+  libsdl2-dev libsdl2-ttf-dev libepoxy-dev libgl-dev fonts-dejavu-core fonts-droid-fallback fonts-symbola
+  libcurl4-openssl-dev
   libfontconfig-dev libnotify-dev libpng-dev
 )
 # The real-window tests and the install check: a virtual X screen drawn by Mesa's software

@@ -268,7 +268,8 @@ mergeInto(LibraryManager.library, {
         // Enter while an input method composes picks its candidate; it does not end the edit.
         if (!e.isComposing && e.keyCode !== 229 && (e.key === 'Enter' || e.key === 'Escape')) {
           e.preventDefault();
-          HL.editEnded = true;
+          // Escape cancels: the game puts back what the field held when the edit began.
+          HL.editEnded = e.key === 'Escape' ? 2 : 1;
           input.blur();
         }
         e.stopPropagation();
@@ -319,7 +320,8 @@ mergeInto(LibraryManager.library, {
   // once the player pressed Enter or Escape or left the field.
   hlweb_edit_poll__deps: ['$HL'],
   hlweb_edit_poll: function (endedPtr) {
-    HEAP32[endedPtr >> 2] = HL.editEnded ? 1 : 0;
+    // 0 still editing, 1 ended (Enter, focus gone), 2 cancelled (Escape).
+    HEAP32[endedPtr >> 2] = HL.editEnded === 2 ? 2 : HL.editEnded ? 1 : 0;
     if (!HL.editChanged) return 0;
     HL.editChanged = false;
     return HL.string(HL.editValue);

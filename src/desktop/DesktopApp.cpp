@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "desktop/DisplayLoss.h"
 #include "desktop/LibnotifyDisplay.h"
 #include "desktop/Screenshot.h"
+#include "desktop/SdlAudio.h"
 #include "desktop/SdlBrowser.h"
 #include "desktop/SdlInput.h"
 #include "desktop/SettingsPath.h"
@@ -27,6 +29,7 @@
 #include "engine/UserLocale.h"
 #include "frontend/Frontend.h"
 #include "frontend/ViewInfo.h"
+#include "match/PlayerController.h"
 #include "render/WorldRenderer.h"
 
 namespace hl {
@@ -81,7 +84,11 @@ int runDesktop(const DesktopOptions& options) {
     setup.clock = options.fixedStep ? FrameClock::fixed() : FrameClock::wall();
     setup.editor = &editor;
     setup.watch = options.watch;
+    setup.mute = options.mute;
+    setup.palette = options.palette;
     Frontend game(std::move(setup));
+    // Without a device the game plays silent; nothing waits for one.
+    std::unique_ptr<SdlAudio> audio = SdlAudio::open(game.sound(), log);
     SdlInput input(game.input());
 
     ViewInfo view;
@@ -97,11 +104,13 @@ int runDesktop(const DesktopOptions& options) {
         std::cerr << "hueland: " << error << "\n";
         return 1;
     }
+    world->markPlayer(&game.handles().player->gameObject());
     std::unique_ptr<UiLayer> ui = UiLayer::create(options.fontPath, error);
     if (!ui) {
         std::cerr << "hueland: " << error << "\n";
         return 1;
     }
+    std::ostringstream textDump;
 
     Screenshot screenshot;
     std::vector<std::pair<float, std::size_t>> frameStats;
@@ -128,6 +137,7 @@ int runDesktop(const DesktopOptions& options) {
         }
         ui->draw(game.layout(), view, game.ui(), editor.focusTicks());
         if (lastFrame && !options.screenshotPath.empty()) screenshot.capture(view.drawableWidth, view.drawableHeight);
+        if (lastFrame && !options.textDumpPath.empty()) ui->drawer().writeDrawnTexts(textDump);
     });
 
     game.begin(options.autostart);
@@ -186,6 +196,7 @@ int runDesktop(const DesktopOptions& options) {
         lastFrame = options.frames > 0 && frame >= options.frames;
         const double clock = static_cast<double>(SDL_GetPerformanceCounter() - started) * tick;
         game.frame(clock);
+        if (audio) audio->pump();
         window->swap();
         if (const std::string* results = game.watchResults(); results && watchEndedAt < 0) {
             std::cout << *results << std::flush;
@@ -222,6 +233,15 @@ int runDesktop(const DesktopOptions& options) {
             code = 1;
         } else if (!screenshot.save(options.screenshotPath, error)) {
             std::cerr << "hueland: " << error << "\n";
+            code = 1;
+        }
+    }
+    if (!options.textDumpPath.empty()) {
+        std::ofstream out(options.textDumpPath);
+        out << textDump.str();
+        out.flush();
+        if (!lastFrame || !out) {
+            std::cerr << "hueland: cannot write the drawn texts to " << options.textDumpPath << "\n";
             code = 1;
         }
     }

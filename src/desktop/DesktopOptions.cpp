@@ -22,13 +22,20 @@ bool parseSize(const std::string& text, int& w, int& h) {
            w <= 16384 && h <= 16384;
 }
 
+bool endsWithPng(const std::string& path) {
+    if (path.size() < 5) return false;  // a name before the extension
+    std::string end = path.substr(path.size() - 4);
+    for (char& c : end) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return end == ".png" && path[path.size() - 5] != '/';
+}
+
 }  // namespace
 
 const char* desktopUsage() {
     return "usage: hueland [options]              open the game window at the main menu\n"
            "       hueland simulate [options]     play whole matches headless (hueland simulate --help)\n"
            "       hueland merge SHARD...         put a sharded simulate run together (hueland merge --help)\n"
-           "       hueland notifications [...]    list and manage the pending reminder notifications\n"
+           "       hueland notifications [...]    list the pending reminder notifications\n"
            "Options of the window:\n"
            "  --help                 show this text and exit\n"
            "  --version              print the version and exit\n"
@@ -53,6 +60,10 @@ const char* desktopUsage() {
            "                         points) of every control on the screen, rewritten as they change\n"
            "  --frame-stats FILE     at exit, write one line per frame: \"frame_ms uploaded_bytes\"\n"
            "                         (the frame's wall time and the paint bytes sent to the GPU)\n"
+           "  --dump-texts FILE      with --frames: write each text drawn in the last frame, its\n"
+           "                         room and the part of it drawn, one JSON object a line\n"
+           "  --mute                 no sound for this run (M toggles it, and that is kept)\n"
+           "  --palette NAME         the pawn colours for this run: default or colour-blind\n"
            "Environment:\n"
            "  HUELAND_GLES=1         use an OpenGL ES 3.0 context even where OpenGL 3.3 is there\n";
 }
@@ -105,6 +116,17 @@ std::optional<DesktopOptions> parseDesktopArgs(const std::vector<std::string>& a
             if (!value(o.screenshotPath)) return std::nullopt;
         } else if (a == "--frame-stats") {
             if (!value(o.frameStatsPath)) return std::nullopt;
+        } else if (a == "--dump-texts") {
+            if (!value(o.textDumpPath)) return std::nullopt;
+        } else if (a == "--mute") {
+            o.mute = true;
+        } else if (a == "--palette") {
+            if (!value(v)) return std::nullopt;
+            o.palette = parsePalette(v);
+            if (!o.palette) {
+                error = "--palette expects default or colour-blind, got '" + v + "'";
+                return std::nullopt;
+            }
         } else if (a == "--frames") {
             if (!value(v)) return std::nullopt;
             if (!parseWhole(v, o.frames) || o.frames < 1 || o.frames > 100000000) {
@@ -123,6 +145,14 @@ std::optional<DesktopOptions> parseDesktopArgs(const std::vector<std::string>& a
             error = "unknown argument '" + a + "'";
             return std::nullopt;
         }
+    }
+    if (!o.screenshotPath.empty() && !endsWithPng(o.screenshotPath)) {
+        error = "--screenshot writes PNG images; give a file name ending in .png, got '" + o.screenshotPath + "'";
+        return std::nullopt;
+    }
+    if (!o.textDumpPath.empty() && o.frames == 0) {
+        error = "--dump-texts needs --frames N (the frame to describe)";
+        return std::nullopt;
     }
     if (!o.screenshotPath.empty() && o.frames == 0) {
         error = "--screenshot needs --frames N (the frame to save)";

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frontend/WatchedMatch.h"
+#include "screens/Palette.h"
 
 namespace hl {
 
@@ -26,6 +27,9 @@ struct DesktopOptions {
     std::optional<WatchRequest> watch;  // play match K of a simulator run on its clock and autopilot
     std::string dumpLayoutPath;  // kept holding every on-screen control's name and rectangle
     std::optional<std::uint64_t> seed;  // none = from the clock
+    bool mute = false;                  // silent for this run (the stored choice stays)
+    std::optional<PaletteKind> palette;  // for this run; none = the stored choice
+    std::string textDumpPath;    // with frames: each text drawn in the last frame, one JSON object a line
 };
 
 // Parses the arguments after the program name. On a bad argument returns nothing and sets

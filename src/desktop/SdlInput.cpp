@@ -82,6 +82,12 @@ bool SdlInput::handleEvent(const SDL_Event& e) {
             return true;
         }
         if (steering && !(down && e.key.repeat)) router_.steeringKey(key, down);
+        if (down && !e.key.repeat && !steering) {
+            const SDL_Keycode sym = e.key.keysym.sym;
+            if (sym == SDLK_m) return router_.command(InputRouter::Command::ToggleSound);
+            if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER || sym == SDLK_SPACE)
+                return router_.command(InputRouter::Command::PressMain);
+        }
         return false;
     }
     default:
@@ -95,6 +101,16 @@ bool SdlInput::editKey(const SDL_KeyboardEvent& key) {
     const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
     if (sym == SDLK_BACKSPACE) {
         ui.editKey(UiInput::EditKey::Backspace);
+    } else if (sym == SDLK_DELETE) {
+        ui.editKey(UiInput::EditKey::Delete);
+    } else if (sym == SDLK_LEFT) {
+        ui.editKey(UiInput::EditKey::Left);
+    } else if (sym == SDLK_RIGHT) {
+        ui.editKey(UiInput::EditKey::Right);
+    } else if (sym == SDLK_HOME) {
+        ui.editKey(UiInput::EditKey::Home);
+    } else if (sym == SDLK_END) {
+        ui.editKey(UiInput::EditKey::End);
     } else if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) {
         ui.editKey(UiInput::EditKey::Enter);
     } else if (sym == SDLK_ESCAPE) {

@@ -1,7 +1,8 @@
 #pragma once
 // The window's SDL events in the front end's terms: the left mouse button, fingers (shares
 // of the window, scaled to points), the steering keys (arrows / WASD), typing, the input
-// method's composition, Backspace, Enter, Escape and pasting, all handed to the shared
+// method's composition, Backspace, Delete, the caret keys, Enter, Escape and pasting, M for the
+// sound and Enter or Space for the main button, all handed to the shared
 // InputRouter and UiInput, which decide what is the UI's and what steers. SDL reports a touch
 // a second time as a copied mouse; the finger acts and its copy is dropped.
 //

@@ -54,12 +54,89 @@ char32_t next(std::string_view s, std::size_t& pos) {
 
 }  // namespace
 
-TextRenderer::TextRenderer(std::string path, std::vector<unsigned char> fontData)
-    : path_(std::move(path)), fontData_(std::move(fontData)) {}
+TextRenderer::TextRenderer(std::string path, std::vector<unsigned char> fontData) {
+    fonts_.push_back({std::move(path), std::move(fontData)});
+}
 
 TextRenderer::~TextRenderer() {
-    for (auto& [size, font] : faces_) TTF_CloseFont(font);
+    for (auto& [key, font] : faces_) TTF_CloseFont(font);
+    if (fontconfig_) FcConfigDestroy(fontconfig_);
     TTF_Quit();
+}
+
+std::vector<std::string> TextRenderer::fontFiles() const {
+    std::vector<std::string> out;
+    for (const FontFile& f : fonts_) out.push_back(f.path);
+    return out;
+}
+
+int TextRenderer::fallbackFor(char32_t cp) {
+    if (auto it = fallbacks_.find(cp); it != fallbacks_.end()) return it->second;
+    int found = 0;
+    if (!fontconfig_ && !fontconfigFailed_) {
+        fontconfig_ = FcInitLoadConfigAndFonts();
+        fontconfigFailed_ = !fontconfig_;
+    }
+    if (fontconfig_) {
+        // Ask for the main family with this letter in its character set: fontconfig answers
+        // with the closest face that has it, as its own fallback list would.
+        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans"));
+        FcCharSet* wanted = FcCharSetCreate();
+        if (pattern && wanted && FcCharSetAddChar(wanted, cp)) {
+            FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+            FcConfigSubstitute(fontconfig_, pattern, FcMatchPattern);
+            FcDefaultSubstitute(pattern);
+            FcResult result = FcResultNoMatch;
+            if (FcPattern* match = FcFontMatch(fontconfig_, pattern, &result)) {
+                FcChar8* file = nullptr;
+                FcCharSet* has = nullptr;
+                if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file &&
+                    FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch && has &&
+                    FcCharSetHasChar(has, cp)) {
+                    const std::string path = reinterpret_cast<const char*>(file);
+                    for (std::size_t i = 0; i < fonts_.size() && !found; ++i)
+                        if (fonts_[i].path == path) found = static_cast<int>(i);
+                    std::vector<unsigned char> data;
+                    std::string why;
+                    if (!found && fonts_.size() < 8 && readFile(path, data, why)) {
+                        fonts_.push_back({path, std::move(data)});
+                        found = static_cast<int>(fonts_.size() - 1);
+                    }
+                }
+                FcPatternDestroy(match);
+            }
+        }
+        if (wanted) FcCharSetDestroy(wanted);
+        if (pattern) FcPatternDestroy(pattern);
+    }
+    fallbacks_.emplace(cp, found);
+    return found;
+}
+
+bool TextRenderer::splitRuns(int pixelSize) {
+    runs_.clear();
+    TTF_Font* main = face(0, pixelSize);
+    if (!main) return false;
+    for (std::size_t pos = 0; pos < scratch_.size();) {
+        const std::size_t at = pos;
+        const char32_t cp = next(scratch_, pos);
+        int font = 0;
+        if (!runs_.empty() && runs_.back().font != 0) {
+            // Spaces and marks between fallback letters stay in their run when it has them.
+            TTF_Font* current = face(runs_.back().font, pixelSize);
+            if (current && TTF_GlyphIsProvided32(current, cp)) font = runs_.back().font;
+        }
+        if (font == 0 && !TTF_GlyphIsProvided32(main, cp) && cp > 0x20) {
+            const int other = fallbackFor(cp);
+            TTF_Font* f = other ? face(other, pixelSize) : nullptr;
+            if (f && TTF_GlyphIsProvided32(f, cp)) font = other;
+        }
+        if (runs_.empty() || runs_.back().font != font)
+            runs_.push_back({at, pos, font, 0});
+        else
+            runs_.back().end = pos;
+    }
+    return true;
 }
 
 std::string TextRenderer::findDefaultFont(std::string& error) {
@@ -122,20 +199,18 @@ std::unique_ptr<TextRenderer> TextRenderer::create(const std::string& fontPath, 
     return nullptr;
 }
 
-TTF_Font* TextRenderer::face(int pixelSize) {
+TTF_Font* TextRenderer::face(int font, int pixelSize) {
     pixelSize = std::clamp(pixelSize, kMinPixelSize, kMaxPixelSize);
-    if (auto it = faces_.find(pixelSize); it != faces_.end()) return it->second;
-    if (faces_.size() >= kMaxFaces) {
-        for (auto& [size, font] : faces_) TTF_CloseFont(font);
-        faces_.clear();
-    }
-    SDL_RWops* rw = SDL_RWFromConstMem(fontData_.data(), static_cast<int>(fontData_.size()));
+    const std::pair<int, int> key{font, pixelSize};
+    if (auto it = faces_.find(key); it != faces_.end()) return it->second;
+    const FontFile& file = fonts_[static_cast<std::size_t>(font)];
+    SDL_RWops* rw = SDL_RWFromConstMem(file.data.data(), static_cast<int>(file.data.size()));
     if (!rw) return nullptr;
-    TTF_Font* font = TTF_OpenFontRW(rw, 1, pixelSize);
-    if (!font) return nullptr;
-    TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-    faces_.emplace(pixelSize, font);
-    return font;
+    TTF_Font* opened = TTF_OpenFontRW(rw, 1, pixelSize);
+    if (!opened) return nullptr;
+    TTF_SetFontHinting(opened, TTF_HINTING_LIGHT);
+    faces_.emplace(key, opened);
+    return opened;
 }
 
 void TextRenderer::prepareShaping(TTF_Font* font, std::string_view text) {
@@ -163,17 +238,39 @@ void TextRenderer::prepareShaping(TTF_Font* font, std::string_view text) {
 bool TextRenderer::measure(std::string_view text, int pixelSize, int& width, int& height) {
     width = height = 0;
     if (text.empty()) return false;
-    TTF_Font* font = face(pixelSize);
+    // Only here, between texts: within one, the faces in hand must stay open.
+    if (faces_.size() >= kMaxFaces) {
+        for (auto& [key, f] : faces_) TTF_CloseFont(f);
+        faces_.clear();
+    }
+    TTF_Font* font = face(0, pixelSize);
     if (!font) return false;
     scratch_ = Utf8Edit::sanitize(text.substr(0, std::min(text.size(), kMaxCharacters * 4)));
     scratch_.resize(Utf8Edit::prefixBytes(scratch_, kMaxCharacters));
     if (scratch_.empty()) return false;
-    prepareShaping(font, scratch_);
-    return TTF_SizeUTF8(font, scratch_.c_str(), &width, &height) == 0 && width > 0;
+    if (!splitRuns(pixelSize)) return false;
+    if (runs_.size() == 1 && runs_[0].font == 0) {
+        prepareShaping(font, scratch_);
+        if (TTF_SizeUTF8(font, scratch_.c_str(), &width, &height) != 0) return false;
+        runs_[0].width = width;
+        return width > 0;
+    }
+    for (Run& run : runs_) {
+        TTF_Font* f = face(run.font, pixelSize);
+        runText_.assign(scratch_, run.begin, run.end - run.begin);
+        int w = 0, h = 0;
+        if (!f) return false;
+        prepareShaping(f, runText_);
+        if (TTF_SizeUTF8(f, runText_.c_str(), &w, &h) != 0) return false;
+        run.width = w;
+        width += w;
+        height = std::max(height, h);
+    }
+    return width > 0;
 }
 
 int TextRenderer::lineHeight(int pixelSize) {
-    TTF_Font* font = face(pixelSize);
+    TTF_Font* font = face(0, pixelSize);
     return font ? TTF_FontHeight(font) : pixelSize;
 }
 
@@ -181,29 +278,50 @@ bool TextRenderer::rasterize(std::string_view text, int pixelSize, TextBitmap& o
     out.width = out.height = 0;
     out.coverage.clear();
     int w = 0, h = 0;
-    if (!measure(text, pixelSize, w, h)) return false;  // leaves the clean text in scratch_
-    TTF_Font* font = face(pixelSize);
-    SDL_Surface* surface = TTF_RenderUTF8_Blended(font, scratch_.c_str(), SDL_Color{255, 255, 255, 255});
-    if (!surface) return false;
-    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
-        SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_FreeSurface(surface);
-        surface = converted;
+    if (!measure(text, pixelSize, w, h)) return false;  // leaves the clean text in scratch_, split in runs_
+    // Every run sits on one baseline: the tallest ascent sets it.
+    int ascent = 0, descent = 0;
+    for (const Run& run : runs_) {
+        TTF_Font* f = face(run.font, pixelSize);
+        if (!f) return false;
+        ascent = std::max(ascent, TTF_FontAscent(f));
+        descent = std::max(descent, -TTF_FontDescent(f));
+    }
+    out.width = w;
+    out.height = std::max(h, ascent + descent);
+    out.coverage.assign(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height), 0);
+    int x = 0;
+    for (const Run& run : runs_) {
+        TTF_Font* f = face(run.font, pixelSize);
+        runText_.assign(scratch_, run.begin, run.end - run.begin);
+        prepareShaping(f, runText_);
+        SDL_Surface* surface = TTF_RenderUTF8_Blended(f, runText_.c_str(), SDL_Color{255, 255, 255, 255});
         if (!surface) return false;
+        if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+            SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(surface);
+            surface = converted;
+            if (!surface) return false;
+        }
+        const int top = runs_.size() == 1 ? 0 : ascent - TTF_FontAscent(f);
+        SDL_LockSurface(surface);
+        // White text: the alpha channel is the coverage.
+        for (int y = 0; y < surface->h && top + y < out.height; ++y) {
+            if (top + y < 0) continue;
+            const auto* row =
+                reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+            std::uint8_t* dst =
+                out.coverage.data() + static_cast<std::size_t>(top + y) * static_cast<std::size_t>(out.width);
+            for (int sx = 0; sx < surface->w && x + sx < out.width; ++sx) {
+                const auto a = static_cast<std::uint8_t>(row[sx] >> 24);
+                dst[x + sx] = std::max(dst[x + sx], a);
+            }
+        }
+        SDL_UnlockSurface(surface);
+        SDL_FreeSurface(surface);
+        x += run.width;
     }
     ++rasterCount_;
-    out.width = surface->w;
-    out.height = surface->h;
-    out.coverage.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
-    SDL_LockSurface(surface);
-    // White text: the alpha channel is the coverage.
-    for (int y = 0; y < out.height; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
-        std::uint8_t* dst = out.coverage.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width);
-        for (int x = 0; x < out.width; ++x) dst[x] = static_cast<std::uint8_t>(row[x] >> 24);
-    }
-    SDL_UnlockSurface(surface);
-    SDL_FreeSurface(surface);
     return out.width > 0 && out.height > 0;
 }
 

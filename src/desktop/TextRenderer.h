@@ -3,10 +3,14 @@
 // the library was built with it). Needs no window and no GL context, so it works in tests.
 //
 // The font file is read into memory once; a face is opened per pixel size on first use and
-// kept (a few sizes at a time). Single-threaded, like the rest of the front end.
+// kept (a few sizes at a time). Letters the font lacks (Chinese, Japanese, Korean, ...) come
+// from the font fontconfig offers for them, found on first use and kept, and are drawn on the
+// same baseline. Single-threaded, like the rest of the front end.
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <unordered_map>
+#include <utility>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +19,7 @@
 #include "render/TextRasterizer.h"
 
 typedef struct _TTF_Font TTF_Font;
+typedef struct _FcConfig FcConfig;
 
 namespace hl {
 
@@ -38,21 +43,43 @@ public:
     // its storage. False, with `out` emptied, when there is nothing to draw.
     bool rasterize(std::string_view text, int pixelSize, TextBitmap& out) override;
 
-    const std::string& fontPath() const { return path_; }
+    const std::string& fontPath() const { return fonts_.front().path; }
     // How many bitmaps were made since creation; lets callers and tests see the cache work.
     std::size_t rasterCount() const override { return rasterCount_; }
 
     static constexpr std::size_t kMaxCharacters = 200;
 
+    // The font files in use: the main one first, then each fallback loaded so far.
+    std::vector<std::string> fontFiles() const;
+
 private:
+    struct FontFile {
+        std::string path;
+        std::vector<unsigned char> data;  // every face of this file reads from it
+    };
+    // A stretch of the text drawn with one font.
+    struct Run {
+        std::size_t begin = 0, end = 0;  // bytes of scratch_
+        int font = 0;
+        int width = 0;
+    };
     TextRenderer(std::string path, std::vector<unsigned char> fontData);
-    TTF_Font* face(int pixelSize);
+    TTF_Font* face(int pixelSize) { return face(0, pixelSize); }
+    TTF_Font* face(int font, int pixelSize);
+    // The fallback font (an index of fonts_) with a glyph for `cp`, or 0 when none has one.
+    int fallbackFor(char32_t cp);
+    // Splits scratch_ into runs_ by font. False when a face cannot be opened.
+    bool splitRuns(int pixelSize);
     // Sets the shaping direction and script for `text` (right to left for Hebrew and Arabic).
     void prepareShaping(TTF_Font* font, std::string_view text);
 
-    std::string path_;
-    std::vector<unsigned char> fontData_;  // every face reads from this
-    std::map<int, TTF_Font*> faces_;
+    std::vector<FontFile> fonts_;
+    std::map<std::pair<int, int>, TTF_Font*> faces_;  // (font, pixel size)
+    std::unordered_map<char32_t, int> fallbacks_;
+    FcConfig* fontconfig_ = nullptr;  // loaded on the first missing letter
+    bool fontconfigFailed_ = false;
+    std::vector<Run> runs_;
+    std::string runText_;
     std::string scratch_;
     std::size_t rasterCount_ = 0;
 };

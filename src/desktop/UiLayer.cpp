@@ -33,6 +33,7 @@ void UiLayer::draw(const UiLayout& layout, const ViewInfo& view, const UiInput& 
     state.pressedButton = input.pressedButton();
     state.pointerKnown = input.pointer(state.pointerX, state.pointerY);
     state.caretVisible = ((SDL_GetTicks() - editingSince) / kCaretBlinkMs) % 2 == 0;
+    state.caret = input.caret();
     drawer_.draw(layout, view, state);
 }
 

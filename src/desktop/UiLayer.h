@@ -31,6 +31,7 @@ public:
     void draw(const UiLayout& layout, const ViewInfo& view, const UiInput& input, std::uint32_t editingSince);
     // Text images made since creation; steady screens add none (for tests and diagnostics).
     std::size_t rasterCount() const;
+    const UiDrawer& drawer() const { return drawer_; }
     ~UiLayer();
 
     UiLayer(const UiLayer&) = delete;

@@ -11,6 +11,7 @@
 #include "match/PlayerController.h"
 #include "platform/GameObject.h"
 #include "platform/UIButton.h"
+#include "screens/Preferences.h"
 #include "screens/UIController.h"
 
 namespace hl {
@@ -38,13 +39,19 @@ Frontend::Frontend(FrontendSetup setup)
                                                             std::move(setup.clients))),
       ownScene_(watch_ ? nullptr : makeScene(setup, *services_)), scene_(watch_ ? &watch_->scene() : ownScene_.get()),
       handles_(watch_ ? watch_->handles() : buildHuelandScene(*scene_, setup.scene)),
-      ui_(*scene_, layout_, setup.editor), router_(ui_, pointer_) {
+      mute_(setup.mute), palette_(setup.palette), ui_(*scene_, layout_, setup.editor), router_(ui_, pointer_) {
     if (services_) services_->attachScene(*scene_);
     if (handles_.resumeButton) handles_.resumeButton->onClick = [this] { resume(); };
+    // A tool's observer (a test's, a watched match's) comes first; the game itself has none.
+    if (handles_.game && !handles_.game->observer) handles_.game->observer = &cuePlayer_;
+    ui_.setClickListener([this] { cuePlayer_.buttonPressed(); });
     setView(view_);
 }
 
-Frontend::~Frontend() { scene_->setDrawHook({}); }
+Frontend::~Frontend() {
+    scene_->setDrawHook({});
+    if (handles_.game && handles_.game->observer == &cuePlayer_) handles_.game->observer = nullptr;
+}
 
 void Frontend::setView(const ViewInfo& view) {
     const std::array<float, 16> projection = view_.viewProjection;
@@ -58,9 +65,15 @@ void Frontend::setView(const ViewInfo& view) {
 void Frontend::begin(bool autostart) {
     if (watch_) {
         watch_->begin();
+        if (mute_) mixer_.setMuted(true);
         return;
     }
     scene_->begin();
+    if (Preferences* prefs = handles_.preferences) {
+        if (mute_) prefs->setMuted(true, false);
+        if (palette_) prefs->setPalette(*palette_, false);
+    }
+    followPreferences();
     if (autostart && handles_.startButton) handles_.startButton->click();
 }
 
@@ -75,6 +88,14 @@ void Frontend::frame(double now) {
     largestStep_ = std::max(largestStep_, input.deltaTime);
     input.pointer = pointer_.sample();
     scene_->runFrame(input);
+    followPreferences();
+}
+
+void Frontend::followPreferences() {
+    if (const Preferences* prefs = handles_.preferences) {
+        mixer_.setMuted(prefs->muted());
+        mixer_.setVolume(prefs->volume());
+    }
 }
 
 void Frontend::pause() {

@@ -8,6 +8,11 @@
 #include <memory>
 #include <string>
 
+#include <optional>
+
+#include "audio/CueBank.h"
+#include "audio/CuePlayer.h"
+#include "audio/Mixer.h"
 #include "frontend/FrameClock.h"
 #include "frontend/FrontendServices.h"
 #include "frontend/HuelandScene.h"
@@ -20,6 +25,7 @@
 #include "frontend/WatchedMatch.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
+#include "screens/Palette.h"
 
 namespace hl {
 
@@ -37,6 +43,9 @@ struct FrontendSetup {
     // Watch match k of a simulator run instead of playing: the simulator's scene, step and
     // autopilot; store, seed, clients and clock above are then not used.
     std::optional<WatchRequest> watch;
+    // For this run only, not stored: the command line's --mute and --palette.
+    bool mute = false;
+    std::optional<PaletteKind> palette;
 };
 
 // What a frame leaves for the host to report (the page's window.hueland, diagnostics).
@@ -100,8 +109,13 @@ public:
     const Settings& settings() const { return settings_; }
     std::uint64_t seed() const { return seed_; }
     FrameClock& clock() { return clock_; }
+    // The game's sound, mixed by the host's device from frame() to frame(): the cues follow
+    // the match and the buttons, the volume and mute follow the player's choice.
+    Mixer& sound() { return mixer_; }
 
 private:
+    void followPreferences();
+
     Settings settings_;
     std::uint64_t seed_;
     FrameClock clock_;
@@ -110,6 +124,11 @@ private:
     std::unique_ptr<Scene> ownScene_;
     Scene* scene_;
     HuelandScene handles_;
+    CueBank cues_;
+    Mixer mixer_{cues_};
+    CuePlayer cuePlayer_{mixer_};
+    bool mute_ = false;
+    std::optional<PaletteKind> palette_;
     ViewInfo view_;
     UiLayout layout_;
     UiInput ui_;

@@ -23,6 +23,8 @@
 #include "screens/LeaderBoardManager.h"
 #include "screens/LeaderBoardRowInfo.h"
 #include "screens/NameManager.h"
+#include "screens/Preferences.h"
+#include "screens/SteerHint.h"
 #include "screens/SkinManager.h"
 #include "screens/UIController.h"
 #include "services/AdvertisementManager.h"
@@ -44,21 +46,8 @@ constexpr Color kTitleColor{1.0f, 0.86f, 0.30f, 1};
 constexpr Color kWarningColor{1.0f, 0.42f, 0.38f, 1};
 constexpr Color kGoColor{0.16f, 0.62f, 0.38f, 1};
 constexpr Color kQuietColor{1, 1, 1, 0.1f};
-
-// The pawn colours, clearly apart from each other and from the ground.
-const std::vector<Color>& pawnColors() {
-    static const std::vector<Color> colors = {
-        {0.91f, 0.22f, 0.29f, 1},  // cherry
-        {0.16f, 0.47f, 0.95f, 1},  // cobalt
-        {0.18f, 0.76f, 0.35f, 1},  // leaf
-        {0.98f, 0.76f, 0.09f, 1},  // sunflower
-        {0.58f, 0.29f, 0.89f, 1},  // violet
-        {0.99f, 0.49f, 0.13f, 1},  // tangerine
-        {0.09f, 0.78f, 0.80f, 1},  // teal
-        {0.96f, 0.42f, 0.75f, 1},  // bubblegum
-    };
-    return colors;
-}
+constexpr Color kChipColor{0.08f, 0.09f, 0.14f, 0.78f};
+constexpr Color kRowEdge{0.0f, 0.0f, 0.0f, 0.55f};
 
 GameObject& panel(Scene& s, const std::string& name, GameObject* parent, UIRect rect, bool active) {
     GameObject& o = s.createObject(name, parent);
@@ -163,7 +152,7 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
     h.bonuses = &s.createObject("Bonus Manager").addComponent<BonusManager>();
     h.bonuses->bonusTemplate = &bonusTemplate;
     h.skins = &s.createObject("Skin Manager").addComponent<SkinManager>();
-    h.skins->colorList = pawnColors();
+    h.skins->colorList = paletteColors(options.palette);
     s.createObject("Config Manager").addComponent<ConfigManager>();
     h.ads = &s.createObject("Advertisement Manager").addComponent<AdvertisementManager>();
     h.notifications = &s.createObject("Notification Controller").addComponent<NotificationController>();
@@ -180,10 +169,10 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
     wide(titleBand, 0.04f, 0.74f, 0.42f, 0.2f);
     UIText& title = label(s, "Title", titleBand, {0.0f, 0.0f, 1.0f, 1.0f}, "Hueland", 54.0f);
     title.color = kTitleColor;
-    GameObject& card = panel(s, "Menu Card", &menu, {0.06f, 0.03f, 0.88f, 0.39f, kPanelColor}, true);
-    wide(card, 0.54f, 0.05f, 0.42f, 0.9f);
+    GameObject& card = panel(s, "Menu Card", &menu, {0.06f, 0.03f, 0.88f, 0.41f, kPanelColor}, true);
+    wide(card, 0.505f, 0.03f, 0.475f, 0.94f);
     GameObject& nameObject = s.createObject("Name Field", &card);
-    nameObject.addComponent<UIRect>(0.08f, 0.78f, 0.84f, 0.16f, Color{1, 1, 1, 0.12f});
+    nameObject.addComponent<UIRect>(0.08f, 0.80f, 0.84f, 0.15f, Color{1, 1, 1, 0.12f});
     h.nameField = &nameObject.addComponent<UIInputField>();
     h.nameField->placeholder = NameManager::DEFAULT_PLAYER_NAME;
     h.names = &s.createObject("Name Manager").addComponent<NameManager>();
@@ -191,14 +180,14 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
     NameManager* names = h.names;
     h.nameField->onEndEdit = [names] { names->setPlayerName(); };
     SkinManager* skins = h.skins;
-    h.previousColourButton = &button(s, "Previous Colour", card, {0.08f, 0.54f, 0.18f, 0.16f}, "<", [skins] { skins->getLeftSkin(); });
+    h.previousColourButton = &button(s, "Previous Colour", card, {0.08f, 0.61f, 0.18f, 0.14f}, "<", [skins] { skins->getLeftSkin(); });
     GameObject& swatchObject = s.createObject("Colour Swatch", &card);
-    swatchObject.addComponent<UIRect>(0.3f, 0.54f, 0.4f, 0.16f);
+    swatchObject.addComponent<UIRect>(0.3f, 0.61f, 0.4f, 0.14f);
     auto& swatch = swatchObject.addComponent<PlayerSwatch>();
     swatch.skins = h.skins;
     swatch.image = &swatchObject.addComponent<UIImage>(kWhite);
     label(s, "Colour Caption", swatchObject, {0.0f, 0.0f, 1.0f, 1.0f}, "Colour", 22.0f);
-    h.nextColourButton = &button(s, "Next Colour", card, {0.74f, 0.54f, 0.18f, 0.16f}, ">", [skins] { skins->getRightSkin(); });
+    h.nextColourButton = &button(s, "Next Colour", card, {0.74f, 0.61f, 0.18f, 0.14f}, ">", [skins] { skins->getRightSkin(); });
 
     // A dark badge, square in the default window, so the number reads on any paint; above the
     // pawn at the middle of the screen, so the player still sees it.
@@ -218,9 +207,23 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
         wide(rowObject, 0.025f, 0.952f - 0.05f * static_cast<float>(i), 0.95f, 0.043f);
         auto& row = rowObject.addComponent<LeaderBoardRowInfo>();
         GameObject& body = s.createObject("Body", &rowObject);
-        body.addComponent<UIRect>(0.0f, 0.0f, kBodyWidth, 1.0f);
+        // A dark edge and a shadow, so a row reads over ground of its own colour.
+        auto& bodyRect = body.addComponent<UIRect>(0.0f, 0.0f, kBodyWidth, 1.0f);
+        bodyRect.border = kRowEdge;
+        bodyRect.borderWidth = 1.5f;
+        bodyRect.shadow = true;
         row.playerImage = &body.addComponent<UIImage>(kWhite);
         row.playerText = &label(s, "Percent", body, {0.08f, 0.0f, 0.86f, 1.0f}, "%  0.1", 17.0f, TextAlign::Left);
+        // The player's row: a white frame round the body and a tag at its end.
+        GameObject& mine = s.createObject("Player Mark", &body);
+        auto& mineRect = mine.addComponent<UIRect>(-0.02f, -0.16f, 1.04f, 1.32f);
+        mineRect.border = kWhite;
+        mineRect.borderWidth = 2.5f;
+        GameObject& tag = panel(s, "You Tag", &mine, {0.72f, 0.2f, 0.25f, 0.6f, kBandColor}, true);
+        wide(tag, 0.62f, 0.14f, 0.35f, 0.72f);  // room for "YOU" at 12 points on a low screen
+        label(s, "You", tag, {0.0f, 0.0f, 1.0f, 1.0f}, "YOU", 11.0f);
+        mine.setActive(false);
+        row.playerMark = &mine;
         GameObject& leader = s.createObject("Leader Mark", &rowObject);
         leader.addComponent<UIRect>(kMarkX, 0.15f, kMarkWidth, 0.7f);
         row.playerLeaderImage = &leader.addComponent<UIImage>(Color{1.0f, 0.84f, 0.0f, 1});
@@ -233,10 +236,20 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
         GameObject& strip = panel(s, "Warning Strip", &danger, {1.0f + gap, -0.2f, rest, 1.4f, kBandColor}, true);
         UIText& warning = label(s, "Warning", strip, {0.03f, 0.0f, 0.94f, 1.0f}, "", 16.0f, TextAlign::Left);
         warning.color = kWarningColor;
+        warning.shrinkToFit = true;  // the name and the seconds, whole
         row.playerEliminationText = &warning;
         danger.setActive(false);
         h.leaderBoard->leaderBoardRowInfoList.push_back(&row);
     }
+
+    // The first match's hint, low on the screen where the thumb goes. Its band stays below
+    // the panel alpha, so a press on it still steers.
+    GameObject& hintBand =
+        panel(s, "Steer Hint", &inGame, {0.2f, 0.16f, 0.6f, 0.05f, Color{0.08f, 0.09f, 0.14f, 0.25f}}, true);
+    UIText& hintText = label(s, "Steer Hint Text", hintBand, {0.0f, 0.0f, 1.0f, 1.0f}, "Drag to steer", 22.0f);
+    auto& steerHint = s.createObject("Steer Hint Control").addComponent<SteerHint>();
+    steerHint.hint = &hintText;
+    steerHint.band = &hintBand.getComponent<UIRect>()->background;
 
     // Results: rank, the whole name, the score to the right, one strip per rank.
     GameObject& results = panel(s, "Results", &canvas, {0.05f, 0.07f, 0.9f, 0.86f, kPanelColor}, false);
@@ -257,7 +270,17 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
         GameObject& row = panel(s, "Rank Row " + n, &results, {0.04f, y, 0.92f, 0.08f, strip}, true);
         label(s, "Rank " + n, row, {0.03f, 0.0f, 0.1f, 1.0f}, n + ".", 24.0f, TextAlign::Left);
         *names7[r] = &label(s, "Name " + n, row, {0.14f, 0.0f, 0.56f, 1.0f}, "", 24.0f, TextAlign::Left);
+        (*names7[r])->shrinkToFit = true;  // names are shown whole
         *scores7[r] = &label(s, "Score " + n, row, {0.71f, 0.0f, 0.26f, 1.0f}, "", 24.0f, TextAlign::Right);
+        // The player's row: a gold frame and a pointer in the margin to its left.
+        GameObject& mine = s.createObject("Player Mark " + n, &row);
+        auto& mineRect = mine.addComponent<UIRect>(0.0f, 0.0f, 1.0f, 1.0f);
+        mineRect.border = kTitleColor;
+        mineRect.borderWidth = 2.5f;
+        UIText& pointer = label(s, "Pointer " + n, mine, {-0.045f, 0.0f, 0.04f, 1.0f}, "\u25B6", 18.0f);
+        pointer.color = kTitleColor;
+        mine.setActive(false);
+        ui.timeoutPanelPlayerMarks.push_back(&mine);
     }
 
     GameObject& offer = panel(s, "Second Chance", &canvas, {0.07f, 0.3f, 0.86f, 0.36f, kPanelColor}, false);
@@ -287,20 +310,37 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
     ui.beforeStartRemainingTimeText = &countdown;
     ui.secondPanel = &offer;
     UIController* uiPtr = &ui;
-    h.startButton = &button(s, "Start", card, {0.2f, 0.25f, 0.6f, 0.2f}, "Start", [names, uiPtr] {
+    h.startButton = &button(s, "Start", card, {0.2f, 0.2f, 0.6f, 0.18f}, "Start", [names, uiPtr] {
         names->setPlayerName();  // a name typed but not confirmed still counts for this match
         uiPtr->startClicked();
     });
     h.startButton->color = kGoColor;
-    h.policyButton = &button(s, "Privacy Policy", card, {0.28f, 0.05f, 0.44f, 0.12f}, "Privacy Policy",
+    h.startButton->isMain = true;
+    h.policyButton = &button(s, "Privacy Policy", card, {0.28f, 0.04f, 0.44f, 0.1f}, "Privacy Policy",
                              [uiPtr] { uiPtr->showPolicy(); });
     h.policyButton->color = kQuietColor;
+    // Sound and colours: two toggles between the colour choice and Start.
+    h.preferences = &s.createObject("Preferences").addComponent<Preferences>();
+    Preferences* prefs = h.preferences;
+    h.soundButton = &button(s, "Sound Toggle", card, {0.08f, 0.44f, 0.4f, 0.12f}, Preferences::soundLabel(false),
+                            [prefs] { prefs->toggleSound(); });
+    h.soundButton->color = kChipColor;
+    // Sideways the card is narrower: the palette's longer words get the wider chip.
+    wide(h.soundButton->gameObject(), 0.06f, 0.44f, 0.3f, 0.12f);
+    h.paletteButton = &button(s, "Palette Toggle", card, {0.52f, 0.44f, 0.4f, 0.12f}, paletteLabel(PaletteKind::Default),
+                              [prefs] { prefs->togglePalette(); });
+    h.paletteButton->color = kChipColor;
+    wide(h.paletteButton->gameObject(), 0.38f, 0.44f, 0.56f, 0.12f);
+    prefs->soundButton = h.soundButton;
+    prefs->paletteButton = h.paletteButton;
     h.continueButton =
         &button(s, "Continue", results, {0.25f, 0.03f, 0.5f, 0.08f}, "Continue", [uiPtr] { uiPtr->continueClicked(); });
     h.continueButton->color = kGoColor;
+    h.continueButton->isMain = true;
     wide(h.continueButton->gameObject(), 0.3f, 0.015f, 0.4f, 0.1f);
     h.watchButton = &button(s, "Watch", offer, {0.06f, 0.07f, 0.42f, 0.2f}, "Watch an ad", [uiPtr] { uiPtr->SecondClicked(); });
     h.watchButton->color = kGoColor;
+    h.watchButton->isMain = true;
     h.declineButton =
         &button(s, "Decline", offer, {0.52f, 0.07f, 0.42f, 0.2f}, "No thanks", [uiPtr] { uiPtr->ContinueClicked(); });
     return h;

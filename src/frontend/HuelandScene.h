@@ -3,6 +3,7 @@
 // the ground and its bounds, the panels and their layout. The game, the simulator and the
 // tests all build it from here.
 #include "platform/Scene.h"
+#include "screens/Palette.h"
 
 namespace hl {
 
@@ -16,6 +17,7 @@ class NameManager;
 class NotificationController;
 class PaintCanvas;
 class PlayerController;
+class Preferences;
 class PushManager;
 class SkinManager;
 class UIButton;
@@ -46,10 +48,14 @@ struct HuelandScene {
     UIButton* declineButton = nullptr;
     GameObject* pausePanel = nullptr;  // shown by the front end while paused
     UIButton* resumeButton = nullptr;  // its onClick is the front end's
+    UIButton* soundButton = nullptr;
+    UIButton* paletteButton = nullptr;
+    Preferences* preferences = nullptr;
 };
 
 struct SceneOptions {
     int canvasSize = 1024;  // texels per side of the ground's paint
+    PaletteKind palette = PaletteKind::Default;  // the pawn colours the scene starts with
 };
 
 // Builds every object of the scene; call scene.begin() afterwards.

@@ -1,5 +1,7 @@
 #include "frontend/InputRouter.h"
 
+#include "screens/Preferences.h"
+
 namespace hl {
 
 void InputRouter::setView(const ViewInfo& view) {
@@ -92,5 +94,13 @@ bool InputRouter::steeringKey(PointerState::Key key, bool down) {
 }
 
 void InputRouter::releaseAll() { pointer_.releaseAll(); }
+
+bool InputRouter::command(Command command) {
+    if (ui_.isEditing()) return false;
+    if (command == Command::PressMain) return ui_.pressMain(view_);
+    if (!Preferences::instance) return false;
+    Preferences::instance->toggleSound();
+    return true;
+}
 
 }  // namespace hl

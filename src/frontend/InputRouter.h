@@ -33,6 +33,11 @@ public:
     void pointerLeave() { ui_.leave(); }
     // False when the key did not steer (the name field has the keyboard).
     bool steeringKey(PointerState::Key key, bool down);
+    // Keys that do something away from the name field: M turns the sound on or off (kept),
+    // Enter and Space press the main button of the screen shown. False when the key did nothing
+    // (the name field has the keyboard, or no main button is shown).
+    enum class Command { ToggleSound, PressMain };
+    bool command(Command command);
     // Focus lost or the view hidden: everything held lets go.
     void releaseAll();
 

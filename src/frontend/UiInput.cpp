@@ -38,8 +38,25 @@ bool UiInput::release(float x, float y, const ViewInfo& view) {
     // that is still shown under the pointer is clicked.
     layout_.build(scene_, static_cast<float>(view.drawableWidth), static_cast<float>(view.drawableHeight));
     const UiNode* node = layout_.hit(x, y);
-    if (node && node->object == pressed && node->button) node->button->click();
+    if (node && node->object == pressed && node->button) click(*node->button);
     return true;
+}
+
+void UiInput::click(const UIButton& button) {
+    button.click();
+    if (clickListener_) clickListener_();
+}
+
+bool UiInput::pressMain(const ViewInfo& view) {
+    if (isEditing()) return false;
+    layout_.build(scene_, static_cast<float>(view.drawableWidth), static_cast<float>(view.drawableHeight));
+    // The topmost shown main button: an offer over the match, an ad over the results.
+    for (auto it = layout_.nodes().rbegin(); it != layout_.nodes().rend(); ++it) {
+        if (!it->button || !it->button->isMain) continue;
+        click(*it->button);
+        return true;
+    }
+    return false;
 }
 
 void UiInput::cancel() {
@@ -61,6 +78,8 @@ void UiInput::focus(const UiNode& node, const ViewInfo& view) {
     // A stored name may hold bytes that are not text; editing starts from clean text.
     std::string clean = Utf8Edit::sanitize(focusedField_->text);
     if (clean != focusedField_->text) focusedField_->text = std::move(clean);
+    textAtFocus_ = focusedField_->text;
+    caret_ = focusedField_->text.size();
     editorBox_ = node.box;
     if (editor_) editor_->beginEditing(node.box, view, *focusedField_);
 }
@@ -102,7 +121,7 @@ void UiInput::validate(const UiLayout& layout, const ViewInfo& view) {
 void UiInput::typeText(std::string_view text) {
     if (!isEditing()) return;
     composition_.clear();
-    Utf8Edit::appendWithLimit(focusedField_->text, text, focusedField_->maxLength);
+    Utf8Edit::insertWithLimit(focusedField_->text, caret_, text, focusedField_->maxLength);
 }
 
 void UiInput::compose(std::string_view text) {
@@ -113,15 +132,28 @@ void UiInput::compose(std::string_view text) {
 void UiInput::editKey(EditKey key) {
     // While the input method composes, keys belong to it.
     if (!isEditing() || composing()) return;
-    if (key == EditKey::Backspace)
-        Utf8Edit::popLastChar(focusedField_->text);
-    else
-        endEditing();
+    std::string& text = focusedField_->text;
+    // The field's text may have been set from outside since the last key.
+    caret_ = std::min(caret_, text.size());
+    switch (key) {
+    case EditKey::Backspace: Utf8Edit::eraseBefore(text, caret_); break;
+    case EditKey::Delete: Utf8Edit::eraseAfter(text, caret_); break;
+    case EditKey::Left: caret_ = Utf8Edit::previousBoundary(text, caret_); break;
+    case EditKey::Right: caret_ = Utf8Edit::nextBoundary(text, caret_); break;
+    case EditKey::Home: caret_ = 0; break;
+    case EditKey::End: caret_ = text.size(); break;
+    case EditKey::Escape:
+        // A cancelled edit changes nothing: no end-of-edit, so nothing is stored.
+        text = textAtFocus_;
+        dropFocus();
+        break;
+    case EditKey::Enter: endEditing(); break;
+    }
 }
 
 void UiInput::paste(std::string_view clipboard) {
     if (!isEditing() || composing()) return;
-    Utf8Edit::appendWithLimit(focusedField_->text, Utf8Edit::firstLine(clipboard), focusedField_->maxLength);
+    Utf8Edit::insertWithLimit(focusedField_->text, caret_, Utf8Edit::firstLine(clipboard), focusedField_->maxLength);
 }
 
 void UiInput::replaceText(std::string_view text) {
@@ -130,6 +162,7 @@ void UiInput::replaceText(std::string_view text) {
     std::string value;
     Utf8Edit::appendWithLimit(value, Utf8Edit::firstLine(text), focusedField_->maxLength);
     focusedField_->text = std::move(value);
+    caret_ = focusedField_->text.size();
 }
 
 }  // namespace hl

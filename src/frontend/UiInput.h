@@ -2,15 +2,20 @@
 // What the player's presses and typing do to the widgets, the same in every host: a press on
 // a button clicks it when released over the same button; a press on the text field gives it
 // the keyboard; a press anywhere else, Enter or Escape takes the keyboard away again (ending
-// the edit, onEndEdit). Presses on buttons, the field and panels with a background are the
-// UI's (true from press()), presses on the bare world are not. Typed text, the input method's
-// composition, Backspace and pasted text go through Utf8Edit, which counts code points and
-// never splits one.
+// the edit, onEndEdit); Escape cancels it, putting back the text the field had when the edit
+// began, without onEndEdit.
+// Presses on buttons, the field and panels with a background are the UI's (true from press()),
+// presses on the bare world are not. Typed text, the input method's composition, Backspace,
+// Delete, the caret keys and pasted text go through Utf8Edit, which counts code points and
+// never splits one. Enter or Space away from the field presses the shown screen's main button
+// (a UIButton with isMain set).
 //
 // Coordinates are framebuffer pixels, y up, as UiLayout's. The scene is borrowed. Button
 // handlers and onEndEdit run inside press()/release()/the editing calls/validate(). A host
 // whose platform has its own text editor (the page's <input>) is told when editing begins,
 // moves and ends through TextEditorHost.
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -51,7 +56,7 @@ public:
     bool capturing() const { return captured_; }
 
     // Editing the focused field (nothing happens when none has the keyboard).
-    enum class EditKey { Backspace, Enter, Escape };
+    enum class EditKey { Backspace, Delete, Left, Right, Home, End, Enter, Escape };
     void typeText(std::string_view text);
     void compose(std::string_view text);
     void editKey(EditKey key);
@@ -64,11 +69,19 @@ public:
     void validate(const UiLayout& layout, const ViewInfo& view);
     void endEditing();
 
+    // Enter or Space with no field focused: clicks the main button of what is shown. False
+    // when no main button is shown. Rebuilds the layout.
+    bool pressMain(const ViewInfo& view);
+    // Told of every button click, after the button's own handler (the click cue).
+    void setClickListener(std::function<void()> listener) { clickListener_ = std::move(listener); }
+
     bool isEditing() const { return focusedObject_ != nullptr; }
     // True while an input method composes: keys belong to it.
     bool composing() const { return !composition_.empty(); }
     UIInputField* focusedField() const { return focusedField_; }
     const GameObject* focusedObject() const { return focusedObject_; }
+    // Bytes of the focused field's text before the caret.
+    std::size_t caret() const { return caret_; }
     const std::string& composition() const { return composition_; }
     const UIButton* pressedButton() const { return pressedButton_; }
     // The pointer's last position in framebuffer pixels (y up); false before any motion.
@@ -80,6 +93,7 @@ public:
 private:
     void focus(const UiNode& node, const ViewInfo& view);
     void dropFocus();
+    void click(const UIButton& button);
 
     Scene& scene_;
     UiLayout& layout_;
@@ -91,6 +105,9 @@ private:
     UIInputField* focusedField_ = nullptr;
     UiBox editorBox_;
     std::string composition_;
+    std::string textAtFocus_;  // what Escape puts back
+    std::size_t caret_ = 0;
+    std::function<void()> clickListener_;
     float pointerX_ = 0, pointerY_ = 0;
     bool pointerKnown_ = false;
 };

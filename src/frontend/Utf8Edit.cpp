@@ -1,5 +1,7 @@
 #include "frontend/Utf8Edit.h"
 
+#include <algorithm>
+
 namespace hl {
 
 namespace {
@@ -110,6 +112,53 @@ std::size_t Utf8Edit::prefixBytes(std::string_view text, std::size_t count) {
         pos += length == 0 ? 1 : length;
     }
     return pos;
+}
+
+std::size_t Utf8Edit::previousBoundary(std::string_view text, std::size_t caret) {
+    caret = std::min(caret, text.size());
+    if (caret == 0) return 0;
+    // Back over continuation bytes to a lead byte whose sequence ends at the caret; a stray
+    // byte is a character of its own.
+    std::size_t start = caret - 1;
+    while (start > 0 && caret - start < 4 && isContinuation(static_cast<unsigned char>(text[start]))) --start;
+    char32_t cp = 0;
+    const std::size_t length = decode(text, start, cp);
+    return length != 0 && start + length == caret ? start : caret - 1;
+}
+
+std::size_t Utf8Edit::nextBoundary(std::string_view text, std::size_t caret) {
+    if (caret >= text.size()) return text.size();
+    char32_t cp = 0;
+    const std::size_t length = decode(text, caret, cp);
+    return caret + (length == 0 ? 1 : length);
+}
+
+std::size_t Utf8Edit::insertWithLimit(std::string& text, std::size_t& caret, std::string_view input,
+                                      std::size_t maxCodePoints) {
+    caret = std::min(caret, text.size());
+    std::string tail = text.substr(caret);
+    text.resize(caret);
+    const std::size_t room = maxCodePoints > codePointCount(tail) ? maxCodePoints - codePointCount(tail) : 0;
+    const std::size_t added = appendWithLimit(text, input, room);
+    caret = text.size();
+    text += tail;
+    return added;
+}
+
+bool Utf8Edit::eraseBefore(std::string& text, std::size_t& caret) {
+    caret = std::min(caret, text.size());
+    if (caret == 0) return false;
+    const std::size_t start = previousBoundary(text, caret);
+    text.erase(start, caret - start);
+    caret = start;
+    return true;
+}
+
+bool Utf8Edit::eraseAfter(std::string& text, std::size_t& caret) {
+    caret = std::min(caret, text.size());
+    if (caret >= text.size()) return false;
+    text.erase(caret, nextBoundary(text, caret) - caret);
+    return true;
 }
 
 }  // namespace hl

@@ -28,6 +28,20 @@ public:
     // it has fewer).
     static std::size_t prefixBytes(std::string_view text, std::size_t count);
 
+    // Editing at a caret, a byte offset that always sits between code points; each call
+    // clamps a caret past the end to the end and leaves it on a boundary.
+    // The boundary one code point before / after `caret` (itself at either end).
+    static std::size_t previousBoundary(std::string_view text, std::size_t caret);
+    static std::size_t nextBoundary(std::string_view text, std::size_t caret);
+    // Inserts the sanitised `input` at `caret`, whole code points only, while `text` stays
+    // within `maxCodePoints`; the caret moves past what went in. Returns the code points added.
+    static std::size_t insertWithLimit(std::string& text, std::size_t& caret, std::string_view input,
+                                       std::size_t maxCodePoints);
+    // Removes the code point before the caret (Backspace) or after it (Delete). False when
+    // there is none.
+    static bool eraseBefore(std::string& text, std::size_t& caret);
+    static bool eraseAfter(std::string& text, std::size_t& caret);
+
 private:
     // Decodes one code point at `text[pos]`; returns its length in bytes, or 0 when the bytes
     // there do not form a valid, shortest-form sequence.

@@ -126,6 +126,9 @@ Routine GameController::startGameOverControllerThread(int currentStepToKill) {
             board->arrangeList();
         else
             board->updateToKillTimer(currentStepToKill, currentStepTimer);
+        if (observer && currentStepTimer > 0 && currentStepTimer <= 5)
+            if (const PlayerController* endangered = board->lowestLiving())
+                observer->eliminationWarning(*endangered, currentStepTimer);
         if (currentStepTimer <= 0) {
             killPlayer(currentStepToKill);
             if (myPlayerController->isPlayerKilled()) {

@@ -14,6 +14,9 @@ public:
     // The leaderboard's allPlayerList is in the order the elimination used.
     virtual void pawnEliminated(const PlayerController& /*victim*/) {}
     virtual void pickupCollected(const PlayerController& /*pawn*/, BonusType /*kind*/) {}
+    // A second of an elimination step's warning has been shown: `pawn` goes in `secondsLeft`
+    // seconds (1 to 5; the step's last tick eliminates instead).
+    virtual void eliminationWarning(const PlayerController& /*pawn*/, int /*secondsLeft*/) {}
     virtual void secondChanceOffered() {}
     virtual void secondChanceTaken() {}
     virtual void matchEnded(bool /*isWinner*/) {}

@@ -69,11 +69,15 @@ void PlayerController::setBodyColor(Color c) {
 }
 
 void PlayerController::initAIBeforeGame(Color c) {
-    playerColor = c;
     playerName = NameManager::instance ? NameManager::instance->getRandomName(false) : std::string();
+    resetToBase();
+    recolour(c);
+}
+
+void PlayerController::recolour(Color c) {
+    playerColor = c;
     brush.color = playerColor;
     setBodyColor(playerColor);
-    resetToBase();
     if (c1) c1->updateBrushColor();
     if (c2) c2->updateBrushColor();
 }

@@ -58,6 +58,8 @@ public:
     void initAIBeforeGame(Color c);
     void startGameClicked();
     void skinUpdated();
+    // Paints the body, brush and side brushes in `c` (a bot's colour; name and state stay).
+    void recolour(Color c);
     void gameOver() { resetToBase(); }
     void kill();
     void live();

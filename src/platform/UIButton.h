@@ -17,6 +17,8 @@ public:
     std::string label;
     std::function<void()> onClick;
     Color color{0.2f, 0.2f, 0.25f, 0.9f};
+    // The screen's main button, which Enter and Space press.
+    bool isMain = false;
 
     // What a press does; backends and tests call it.
     void click() const {

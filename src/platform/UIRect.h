@@ -25,6 +25,12 @@ public:
     Color background{0, 0, 0, 0};  // alpha 0 draws nothing
     bool hasWide = false;
     float wideX = 0.0f, wideY = 0.0f, wideW = 1.0f, wideH = 1.0f;
+    // A line along the inside of the rectangle's edge; alpha 0 draws none. Width in pixels
+    // at a 720-pixel-high window, like font sizes.
+    Color border{0, 0, 0, 0};
+    float borderWidth = 0.0f;
+    // A soft dark copy below and to the right, so the widget stands out from any ground.
+    bool shadow = false;
 };
 
 }  // namespace hl

@@ -20,6 +20,9 @@ public:
     float fontSize = 24.0f;  // pixels at a 720-pixel-high window; scales with the window
     Color color;
     TextAlign align = TextAlign::Center;
+    // Text that must be read whole (a name) shrinks as far as it needs to fit its rectangle
+    // instead of being cut.
+    bool shrinkToFit = false;
 };
 
 }  // namespace hl

@@ -10,15 +10,18 @@ LabelCache::~LabelCache() {
         if (entry.label.texture) glDeleteTextures(1, &entry.label.texture);
 }
 
-const Label* LabelCache::get(const void* owner, int slot, std::string_view text, int pixelSize, int fitWidth) {
+const Label* LabelCache::get(const void* owner, int slot, std::string_view text, int pixelSize, int fitWidth,
+                            float minShrink) {
     if (text.empty() || pixelSize <= 0) return nullptr;
     auto [it, inserted] = entries_.try_emplace(Key{owner, slot});
     Entry& entry = it->second;
     entry.lastUsed = frame_;
-    if (inserted || entry.text != text || entry.requestedSize != pixelSize || entry.fitWidth != fitWidth) {
+    if (inserted || entry.text != text || entry.requestedSize != pixelSize || entry.fitWidth != fitWidth ||
+        entry.minShrink != minShrink) {
         entry.text.assign(text);
         entry.requestedSize = pixelSize;
         entry.fitWidth = fitWidth;
+        entry.minShrink = minShrink;
         rebuild(entry);
     }
     return entry.label.texture ? &entry.label : nullptr;
@@ -30,10 +33,12 @@ void LabelCache::rebuild(Entry& entry) {
     if (entry.fitWidth > 0 && text_.measure(entry.text, size, w, h) && w > entry.fitWidth) {
         // Width grows about linearly with size; one guess and a short walk down finds the fit.
         const int smallest = std::max(TextRasterizer::kMinPixelSize,
-                                      static_cast<int>(std::ceil(static_cast<float>(size) * kMinShrink)));
+                                      static_cast<int>(std::ceil(static_cast<float>(size) * entry.minShrink)));
         size = std::max(smallest, static_cast<int>(static_cast<float>(size) * static_cast<float>(entry.fitWidth) /
                                                    static_cast<float>(w)));
-        for (int tries = 0; tries < 4 && size > smallest && text_.measure(entry.text, size, w, h) && w > entry.fitWidth;
+        // Hinting makes width a little uneven in size; text that must fit walks on until it does.
+        const int walk = entry.minShrink < kMinShrink ? 32 : 4;
+        for (int tries = 0; tries < walk && size > smallest && text_.measure(entry.text, size, w, h) && w > entry.fitWidth;
              ++tries)
             --size;
     }

@@ -31,12 +31,12 @@ public:
     ~LabelCache();
 
     // The label of (`owner`, `slot`) showing `text` at `pixelSize`, made smaller (down to
-    // kMinShrink of it) when wider than `fitWidth` pixels (0: no limit); text still too wide is
+    // `minShrink` of it) when wider than `fitWidth` pixels (0: no limit); text still too wide is
     // shortened to the most whole sentences that fit, else to the most whole words (else
-    // characters) that fit with an ellipsis after them.
-    // Null for empty text or a font failure. The pointer is valid until the next get() or
-    // endFrame().
-    const Label* get(const void* owner, int slot, std::string_view text, int pixelSize, int fitWidth = 0);
+    // characters) that fit with an ellipsis after them. Null for empty text or a font failure.
+    // The pointer is valid until the next get() or endFrame().
+    const Label* get(const void* owner, int slot, std::string_view text, int pixelSize, int fitWidth = 0,
+                     float minShrink = kMinShrink);
     // Ends a frame: forgets labels nobody asked for in the last kKeepFrames frames.
     void endFrame();
 
@@ -60,6 +60,7 @@ private:
         std::string text;
         int requestedSize = 0;
         int fitWidth = 0;
+        float minShrink = kMinShrink;
         unsigned lastUsed = 0;
         Label label;
     };

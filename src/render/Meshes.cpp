@@ -118,17 +118,41 @@ MeshData Meshes::build(MeshShape shape) {
     return m;
 }
 
+MeshData Meshes::build(MarkShape shape) {
+    MeshData m;
+    if (shape == MarkShape::Ring) {
+        constexpr int kRingSegments = 48;  // it lies flat and large on screen
+        for (int s = 0; s <= kRingSegments; ++s) {
+            const float a = 2.0f * kPi * static_cast<float>(s) / kRingSegments;
+            vertex(m, 0.34f * std::cos(a), 0, 0.34f * std::sin(a), 0, 1, 0);
+            vertex(m, 0.5f * std::cos(a), 0, 0.5f * std::sin(a), 0, 1, 0);
+        }
+        for (int s = 0; s < kRingSegments; ++s) {
+            const auto i = static_cast<std::uint16_t>(2 * s);
+            quad(m, i, static_cast<std::uint16_t>(i + 1), static_cast<std::uint16_t>(i + 3),
+                 static_cast<std::uint16_t>(i + 2));
+        }
+    } else {
+        // A chevron: tip ahead, two wings back, a notch between them.
+        m.vertices = {0.0f, 0, 0.5f, 0, 1, 0, 0.5f, 0, -0.5f, 0, 1, 0, 0.0f, 0, -0.15f, 0, 1, 0, -0.5f, 0, -0.5f, 0, 1, 0};
+        m.indices = {0, 1, 2, 0, 2, 3};
+    }
+    return m;
+}
+
 Meshes::Meshes() {
     std::vector<float> vertices;
     std::vector<std::uint16_t> indices;
-    const MeshShape shapes[4] = {MeshShape::Box, MeshShape::Sphere, MeshShape::Capsule, MeshShape::Cylinder};
-    for (MeshShape shape : shapes) {
-        const MeshData d = build(shape);
+    auto append = [&](const MeshData& d, int slot) {
         const auto base = static_cast<std::uint16_t>(vertices.size() / 6);
-        ranges_[static_cast<int>(shape)] = {static_cast<GLsizei>(d.indices.size()), indices.size()};
+        ranges_[slot] = {static_cast<GLsizei>(d.indices.size()), indices.size()};
         vertices.insert(vertices.end(), d.vertices.begin(), d.vertices.end());
         for (std::uint16_t i : d.indices) indices.push_back(static_cast<std::uint16_t>(base + i));
-    }
+    };
+    const MeshShape shapes[4] = {MeshShape::Box, MeshShape::Sphere, MeshShape::Capsule, MeshShape::Cylinder};
+    for (MeshShape shape : shapes) append(build(shape), static_cast<int>(shape));
+    append(build(MarkShape::Ring), 4);
+    append(build(MarkShape::Arrow), 5);
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     glGenBuffers(1, &vbo_);
@@ -154,6 +178,12 @@ Meshes::~Meshes() {
 }
 
 void Meshes::bind() const { glBindVertexArray(vao_); }
+
+void Meshes::draw(MarkShape shape) const {
+    const Range& r = ranges_[shape == MarkShape::Ring ? 4 : 5];
+    glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_SHORT,
+                   reinterpret_cast<const void*>(r.firstIndex * sizeof(std::uint16_t)));
+}
 
 void Meshes::draw(MeshShape shape) const {
     const Range& r = ranges_[static_cast<int>(shape)];

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/GameObject.h"
 #include "platform/TextMesh.h"
 #include "platform/UIButton.h"
 #include "platform/UIImage.h"
 #include "platform/UIInputField.h"
 #include "platform/UIRect.h"
+#include "screens/Palette.h"
 
 namespace hl {
 
@@ -19,6 +23,7 @@ enum Slot { kMain = 0, kPlaceholder = 1, kComposition = 2, kWorld = 3 };
 constexpr Color kShadow{0.0f, 0.0f, 0.0f, 0.55f};
 constexpr Color kHintInk{0.78f, 0.80f, 0.86f, 0.65f};
 constexpr Color kAccent{0.98f, 0.80f, 0.25f, 1.0f};
+constexpr Color kRowShadow{0.0f, 0.0f, 0.0f, 0.4f};
 // Button tints: a little lighter under the pointer, darker while held.
 constexpr float kHoverLighten = 0.14f;
 constexpr float kPressDarken = 0.22f;
@@ -36,8 +41,10 @@ void UiDrawer::draw(const UiLayout& layout, const ViewInfo& view, const UiDrawSt
     state_ = &state;
     width_ = static_cast<float>(view.drawableWidth);
     height_ = static_cast<float>(view.drawableHeight);
-    scale_ = std::max(height_ / 720.0f, kMinTextPoints * view.pixelRatio() / kSmallestFontSize);
+    scale_ = height_ / 720.0f;
+    minText_ = kMinTextPoints * view.pixelRatio();
     smallest_ = 0;
+    drawn_.clear();
     painter_.begin(view.drawableWidth, view.drawableHeight);
     drawWorldLabels(layout, view);
     for (const UiNode& node : layout.nodes()) drawNode(node);
@@ -75,6 +82,9 @@ void UiDrawer::drawWorldLabels(const UiLayout& layout, const ViewInfo& view) {
         const float k = letter / static_cast<float>(label->pixelSize);
         const float w = static_cast<float>(label->width) * k, h = static_cast<float>(label->height) * k;
         // A dark rim all round: the labels float over pale ground and bright paint alike.
+        // Panels hide the world behind them; a label showing through one would read as if it
+        // were on the panel.
+        if (underPanel(layout, x - w * 0.5f, y - h * 0.5f, w, h)) continue;
         const float off = std::max(1.0f, h * 0.04f);
         const float rim[4][2] = {{off, -off}, {-off, -off}, {off, off}, {-off, off}};
         for (const auto& d : rim)
@@ -84,22 +94,42 @@ void UiDrawer::drawWorldLabels(const UiLayout& layout, const ViewInfo& view) {
     }
 }
 
+bool UiDrawer::underPanel(const UiLayout& layout, float x, float y, float w, float h) {
+    for (const UiNode& node : layout.nodes()) {
+        if (node.rect->background.a < UiLayout::kBackdropAlpha) continue;
+        const UiBox& b = node.box;
+        if (x < b.x + b.w && x + w > b.x && y < b.y + b.h && y + h > b.y) return true;
+    }
+    return false;
+}
+
 void UiDrawer::drawNode(const UiNode& node) {
     const UiBox& b = node.box;
-    if (node.rect->background.a > 0.0f) {
-        // Panels get soft corners; the name field a smaller rounding, like a button.
-        const float radius = node.field ? std::min(b.w, b.h) * 0.25f : std::min(14.0f * scale_, std::min(b.w, b.h) * 0.5f);
-        painter_.rect(b.x, b.y, b.w, b.h, node.rect->background, radius);
+    const UIRect& rect = *node.rect;
+    drawingObject_ = node.object;
+    // Panels get soft corners; the name field and images a smaller rounding, like a button.
+    const float radius = node.field || node.image ? std::min(b.w, b.h) * 0.25f
+                         : rect.background.a > 0.0f ? std::min(14.0f * scale_, std::min(b.w, b.h) * 0.5f)
+                                                    : std::min(b.w, b.h) * 0.3f;
+    if (rect.shadow) {
+        const float off = std::max(1.0f, 2.5f * scale_);
+        painter_.rect(b.x + off, b.y - off, b.w, b.h, kRowShadow, radius);
     }
+    if (rect.background.a > 0.0f) painter_.rect(b.x, b.y, b.w, b.h, rect.background, radius);
     if (node.image) {
         const float fill = std::clamp(node.image->fillAmount, 0.0f, 1.0f);
-        painter_.rect(b.x, b.y, b.w * fill, b.h, node.image->color, std::min(b.w, b.h) * 0.25f);
+        painter_.rect(b.x, b.y, b.w * fill, b.h, node.image->color, radius);
     }
+    if (rect.border.a > 0.0f && rect.borderWidth > 0.0f)
+        painter_.frame(b.x, b.y, b.w, b.h, rect.border, radius, std::max(1.0f, rect.borderWidth * scale_));
     if (node.button) drawButton(node);
     if (node.field) drawField(node);
     if (node.text) {
         const UIText& t = *node.text;
-        drawText(&t, t.text, t.fontSize * scale_, b, t.align, t.color, !node.onBackdrop, 0.0f);
+        // Names shrink as far as they must: down to a sixth, which a 40-letter name in the
+        // results row needs.
+        drawText(&t, t.text, t.fontSize * scale_, b, t.align, t.color, !node.onBackdrop, 0.0f,
+                 t.shrinkToFit ? 0.15f : LabelCache::kMinShrink);
     }
     if (node.textMesh) {
         const TextMesh& t = *node.textMesh;
@@ -157,19 +187,36 @@ void UiDrawer::drawField(const UiNode& node) {
         painter_.rect(x0, y + line * 0.12f, x1 - x0, std::max(1.0f, 1.5f * scale_), ink);
     }
     if (focused && state_->caretVisible) {
-        const float cx = std::min(x + total + 1.0f, clip.x1);
+        // Inside the text the caret stands after its prefix; the composition goes at the end.
+        float before = total;
+        if (state_->caret < field.text.size() && composing.empty()) {
+            // Measured once per text, caret and size, so a blinking caret costs nothing.
+            if (caretText_ != field.text || caretBytes_ != state_->caret || caretSize_ != size) {
+                caretText_ = field.text;
+                caretBytes_ = state_->caret;
+                caretSize_ = size;
+                int w = 0, h = 0;
+                caretWidth_ = caretBytes_ == 0 ? 0.0f
+                              : text_.measure(std::string_view(caretText_).substr(0, caretBytes_), size, w, h)
+                                  ? static_cast<float>(w)
+                                  : -1.0f;
+            }
+            if (caretWidth_ >= 0.0f) before = caretWidth_;
+        }
+        const float cx = std::min(std::max(x + before + 1.0f, clip.x0), clip.x1);
         painter_.rect(cx, y + line * 0.15f, std::max(1.0f, 2.0f * scale_), line * 0.72f, ink);
     }
 }
 
 void UiDrawer::drawText(const void* owner, const std::string& text, float pixelSize, const UiBox& box,
-                        TextAlign align, Color color, bool shadow, float pad) {
+                        TextAlign align, Color color, bool shadow, float pad, float minShrink) {
     if (text.empty() || color.a <= 0.0f) return;
     // A line is about 1.17 em tall; keep it within the box.
-    const float size = std::min(pixelSize, box.h * 0.92f);
+    const float size = std::min(std::max(pixelSize, minText_), box.h * 0.92f);
     const float room = box.w - 2.0f * pad;
     if (size < 1.0f || room < 1.0f) return;
-    const Label* label = labels_.get(owner, kMain, text, static_cast<int>(std::lround(size)), static_cast<int>(room));
+    const Label* label =
+        labels_.get(owner, kMain, text, static_cast<int>(std::lround(size)), static_cast<int>(room), minShrink);
     if (!label) return;
     smallest_ = smallest_ == 0 ? label->pixelSize : std::min(smallest_, label->pixelSize);
     const float w = static_cast<float>(label->width), h = static_cast<float>(label->height);
@@ -180,7 +227,29 @@ void UiDrawer::drawText(const void* owner, const std::string& text, float pixelS
         if (align == TextAlign::Right) x = box.x + box.w - pad - w;
     }
     const float y = box.y + (box.h - h) * 0.5f;
-    drawShadowed(*label, std::round(x), std::round(y), Clip{box.x + pad, box.x + box.w - pad}, color, shadow);
+    const Clip clip{box.x + pad, box.x + box.w - pad};
+    // Dark ink stands on a light row by itself; a dark shadow would only blur it.
+    drawShadowed(*label, std::round(x), std::round(y), clip, color, shadow && relativeLuminance(color) > 0.2f);
+    if (drawn_.size() < drawn_.capacity()) {
+        const float x0 = std::max(std::round(x), clip.x0), x1 = std::min(std::round(x) + w, clip.x1);
+        drawn_.push_back({drawingObject_, text, UiBox{clip.x0, box.y, clip.x1 - clip.x0, box.h}, x0,
+                          std::max(0.0f, x1 - x0), w, label->pixelSize});
+    }
+}
+
+void UiDrawer::writeDrawnTexts(std::ostream& out) const {
+    for (const DrawnText& d : drawn_) {
+        nlohmann::json line;
+        line["object"] = d.object ? d.object->name() : std::string();
+        line["text"] = std::string(d.text);
+        line["room"] = {d.room.x, d.room.y, d.room.w, d.room.h};
+        line["drawn"] = {d.x, d.width};
+        line["label"] = d.labelWidth;
+        line["px"] = d.pixelSize;
+        line["whole"] = d.width + 0.5f >= d.labelWidth;
+        // Replace what is not text, so a stray byte in a name cannot stop the dump.
+        out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    }
 }
 
 void UiDrawer::drawShadowed(const Label& label, float x, float y, Clip clip, Color color, bool shadow) {

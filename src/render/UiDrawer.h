@@ -7,8 +7,10 @@
 // Owns its painter and label cache; the rasterizer is borrowed and must outlive the drawer.
 // Needs a current GL context for init(), draw() and the destructor. A steady screen
 // allocates nothing and rasterises nothing.
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/UIText.h"
 #include "render/LabelCache.h"
@@ -27,12 +29,24 @@ struct UiDrawState {
     bool pointerKnown = false;                   // hover tint needs a pointer position
     float pointerX = 0.0f, pointerY = 0.0f;      // framebuffer pixels, y up
     bool caretVisible = true;                    // the blink phase
+    std::size_t caret = std::string_view::npos;  // bytes of the field's text before the caret; npos: the end
     bool drawFieldText = true;                   // false while a native editor shows the text
+};
+
+// Where a widget's text went in the last frame, in framebuffer pixels: the rectangle it had
+// and the part of its label that was drawn. Tests and layout dumps read it back.
+struct DrawnText {
+    const GameObject* object = nullptr;
+    std::string_view text;   // the widget's own text; valid until the scene changes it
+    UiBox room;           // the widget's text room (its box less padding)
+    float x = 0, width = 0;  // the drawn part of the label
+    float labelWidth = 0;    // the whole label; wider than `width` when it was cut
+    int pixelSize = 0;
 };
 
 class UiDrawer {
 public:
-    explicit UiDrawer(TextRasterizer& text) : text_(text), labels_(text) {}
+    explicit UiDrawer(TextRasterizer& text) : text_(text), labels_(text) { drawn_.reserve(128); }
     UiDrawer(const UiDrawer&) = delete;
     UiDrawer& operator=(const UiDrawer&) = delete;
 
@@ -47,11 +61,18 @@ public:
     // (0: none); world labels, which the camera scales, are not counted.
     int smallestTextPixels() const { return smallest_; }
 
-    // Text sizes are authored for a 720-point-high window and follow its height, but never
-    // draw the smallest authored size (16) below 12 points: a phone turned sideways is under
-    // 400 points high, where the height alone would give 6 to 9.
+    // Text sizes are authored for a 720-point-high window and follow its height, but no UI
+    // text is asked for below 12 points (it may still shrink to fit its room): a phone turned
+    // sideways is under 400 points high, where the height alone would give 6 to 9.
     static constexpr float kMinTextPoints = 12.0f;
-    static constexpr float kSmallestFontSize = 16.0f;
+    // True when a panel (a background of kBackdropAlpha or more) covers part of the rectangle:
+    // a world label there is not drawn, as the panel hides the world behind it.
+    static bool underPanel(const UiLayout& layout, float x, float y, float w, float h);
+    // Every text drawn in the last draw(), in drawing order.
+    const std::vector<DrawnText>& drawnTexts() const { return drawn_; }
+    // The same as JSON lines: {"object", "text", "room": [x, y, w, h], "drawn": [x, w],
+    // "label": width, "px": size, "whole": the whole label was drawn}. Framebuffer pixels.
+    void writeDrawnTexts(std::ostream& out) const;
 
 private:
     struct Clip {
@@ -63,7 +84,8 @@ private:
     void drawField(const UiNode& node);
     // A line of text in `box`, fitted to its width less `pad` on each side.
     void drawText(const void* owner, const std::string& text, float pixelSize, const UiBox& box, TextAlign align,
-                  Color color, bool shadow, float pad);
+                  Color color, bool shadow, float pad, float minShrink = LabelCache::kMinShrink);
+
     // A label with its bottom-left corner at (x, y), cut to the clip columns.
     void drawLabel(const Label& label, float x, float y, Clip clip, Color color);
     void drawShadowed(const Label& label, float x, float y, Clip clip, Color color, bool shadow);
@@ -75,6 +97,13 @@ private:
     float scale_ = 1.0f;  // framebuffer pixels per UI pixel (sizes are given for a 720-high window)
     float width_ = 0.0f, height_ = 0.0f;
     int smallest_ = 0;
+    float minText_ = 0.0f;  // kMinTextPoints in framebuffer pixels
+    const GameObject* drawingObject_ = nullptr;  // whose text drawText() is placing
+    std::string caretText_;  // the field text the caret's place was measured in
+    std::size_t caretBytes_ = 0;
+    int caretSize_ = 0;
+    float caretWidth_ = 0.0f;  // its prefix's width; -1 when it could not be measured
+    std::vector<DrawnText> drawn_;
 };
 
 }  // namespace hl

@@ -14,14 +14,17 @@ layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aLocal;
 layout(location = 4) in vec2 aHalf;
 layout(location = 5) in float aRadius;
+layout(location = 6) in float aBorder;
 uniform vec2 uViewport;
 out vec2 vUv;
 out vec4 vColor;
 out vec2 vLocal;
 out vec2 vHalf;
 out float vRadius;
+out float vBorder;
 void main() {
     vUv = aUv;
+    vBorder = aBorder;
     vColor = aColor;
     vLocal = aLocal;
     vHalf = aHalf;
@@ -30,7 +33,8 @@ void main() {
 }
 )";
 
-// Coverage from the texture's red channel times the rounded box's signed distance; text
+// Coverage from the texture's red channel times the rounded box's signed distance (or the
+// band of a frame along its edge); text
 // quads pass a huge half-size so only the texture counts.
 constexpr const char* kFragment = R"(
 uniform sampler2D uTexture;
@@ -39,11 +43,14 @@ in vec4 vColor;
 in vec2 vLocal;
 in vec2 vHalf;
 in float vRadius;
+in float vBorder;
 out vec4 fragColor;
 void main() {
     vec2 q = abs(vLocal) - vHalf + vec2(vRadius);
     float d = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - vRadius;
     float edge = clamp(0.5 - d, 0.0, 1.0);
+    // A frame keeps only the band within vBorder pixels of the edge.
+    if (vBorder > 0.0) edge *= clamp(0.5 + d + vBorder, 0.0, 1.0);
     float coverage = texture(uTexture, vUv).r;
     fragColor = vec4(vColor.rgb, vColor.a * coverage * edge);
 }
@@ -76,9 +83,9 @@ bool UiPainter::init(std::string& error) {
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     bufferCapacity_ = kInitialQuads * 6;
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bufferCapacity_ * sizeof(Vertex)), nullptr, GL_DYNAMIC_DRAW);
-    const GLint sizes[] = {2, 2, 4, 2, 2, 1};
+    const GLint sizes[] = {2, 2, 4, 2, 2, 1, 1};
     std::size_t offset = 0;
-    for (GLuint i = 0; i < 6; ++i) {
+    for (GLuint i = 0; i < 7; ++i) {
         glEnableVertexAttribArray(i);
         glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, sizeof(Vertex),
                               reinterpret_cast<const void*>(offset * sizeof(float)));
@@ -126,14 +133,19 @@ void UiPainter::rect(float x, float y, float w, float h, Color color, float radi
     quad(white_, x, y, w, h, 0.0f, 0.0f, 1.0f, 1.0f, color, radius, true);
 }
 
+void UiPainter::frame(float x, float y, float w, float h, Color color, float radius, float width) {
+    if (w <= 0.0f || h <= 0.0f || color.a <= 0.0f || width <= 0.0f) return;
+    quad(white_, x, y, w, h, 0.0f, 0.0f, 1.0f, 1.0f, color, radius, true, width);
+}
+
 void UiPainter::image(GLuint texture, float x, float y, float w, float h, float u0, float v0, float u1, float v1,
                       Color color) {
     if (w <= 0.0f || h <= 0.0f || color.a <= 0.0f || texture == 0) return;
-    quad(texture, x, y, w, h, u0, v0, u1, v1, color, 0.0f, false);
+    quad(texture, x, y, w, h, u0, v0, u1, v1, color, 0.0f, false, 0.0f);
 }
 
 void UiPainter::quad(GLuint texture, float x, float y, float w, float h, float u0, float v0, float u1, float v1,
-                     Color c, float radius, bool shape) {
+                     Color c, float radius, bool shape, float border) {
     if (texture != currentTexture_) {
         flush();
         currentTexture_ = texture;
@@ -142,10 +154,10 @@ void UiPainter::quad(GLuint texture, float x, float y, float w, float h, float u
     const float hy = shape ? h * 0.5f : 1e6f;
     const float r = shape ? std::min(radius, std::min(hx, hy)) : 0.0f;
     // Corners: local coordinates run from -half to +half across the shape.
-    const Vertex bl{x, y, u0, v1, c.r, c.g, c.b, c.a, -w * 0.5f, -h * 0.5f, hx, hy, r};
-    const Vertex br{x + w, y, u1, v1, c.r, c.g, c.b, c.a, w * 0.5f, -h * 0.5f, hx, hy, r};
-    const Vertex tl{x, y + h, u0, v0, c.r, c.g, c.b, c.a, -w * 0.5f, h * 0.5f, hx, hy, r};
-    const Vertex tr{x + w, y + h, u1, v0, c.r, c.g, c.b, c.a, w * 0.5f, h * 0.5f, hx, hy, r};
+    const Vertex bl{x, y, u0, v1, c.r, c.g, c.b, c.a, -w * 0.5f, -h * 0.5f, hx, hy, r, border};
+    const Vertex br{x + w, y, u1, v1, c.r, c.g, c.b, c.a, w * 0.5f, -h * 0.5f, hx, hy, r, border};
+    const Vertex tl{x, y + h, u0, v0, c.r, c.g, c.b, c.a, -w * 0.5f, h * 0.5f, hx, hy, r, border};
+    const Vertex tr{x + w, y + h, u1, v0, c.r, c.g, c.b, c.a, w * 0.5f, h * 0.5f, hx, hy, r, border};
     vertices_.push_back(bl);
     vertices_.push_back(br);
     vertices_.push_back(tr);

@@ -29,6 +29,8 @@ public:
     void begin(int framebufferWidth, int framebufferHeight);
     // A filled rectangle with corners rounded by `radius` pixels.
     void rect(float x, float y, float w, float h, Color color, float radius = 0.0f);
+    // Only the edge of such a rectangle: a band `width` pixels wide inside it.
+    void frame(float x, float y, float w, float h, Color color, float radius, float width);
     // The part [u0, u1] × [v0, v1] of a coverage texture (v = 0 at the image's top row) drawn
     // into the rectangle, tinted with `color`.
     void image(GLuint texture, float x, float y, float w, float h, float u0, float v0, float u1, float v1, Color color);
@@ -36,10 +38,10 @@ public:
 
 private:
     struct Vertex {
-        float x, y, u, v, r, g, b, a, lx, ly, hx, hy, radius;
+        float x, y, u, v, r, g, b, a, lx, ly, hx, hy, radius, border;
     };
     void quad(GLuint texture, float x, float y, float w, float h, float u0, float v0, float u1, float v1, Color color,
-              float radius, bool shape);
+              float radius, bool shape, float border = 0.0f);
     void flush();
 
     GlProgram program_;

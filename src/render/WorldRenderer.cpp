@@ -48,6 +48,9 @@ void main() {
 // looks at are lit and the sides toward +x shade.
 const Vec3 kLight = Vec3{0.45f, -1.0f, 0.35f}.normalized();
 
+constexpr Color kMarkFace{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr Color kMarkEdge{0.10f, 0.11f, 0.18f, 1.0f};
+
 Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 
 // The inverse transpose of the model's linear part, for normals under non-uniform scale.
@@ -227,7 +230,39 @@ void WorldRenderer::draw(Scene& scene, ViewInfo& view) {
         glUniform4f(uColor_, c.r, c.g, c.b, c.a);
         meshes_->draw(shape);
     }
+    if (marked_ && !marked_->isDestroyed() && marked_->activeInHierarchy()) drawMark(viewProjection);
     glBindVertexArray(0);
+}
+
+void WorldRenderer::drawMark(const Mat4& viewProjection) {
+    const Vec3 o = marked_->transformPoint({0, 0, 0});
+    Vec3 forward = marked_->transformPoint({0, 0, 1}) - o;
+    forward.y = 0.0f;
+    if (forward.sqrMagnitude() < 1e-12f) forward = {0, 0, 1};
+    forward = forward.normalized();
+    // Just above the ground's top (y = 0), below the pawn's feet; a dark edge under a white
+    // face reads on pale ground and on every paint colour.
+    const Vec3 ground{o.x, 0.02f, o.z};
+    drawFlat(viewProjection, MarkShape::Ring, ground, forward, 1.05f, kMarkEdge);
+    drawFlat(viewProjection, MarkShape::Ring, ground + Vec3{0, 0.004f, 0}, forward, 0.95f, kMarkFace);
+    const Vec3 ahead = ground + forward * 0.72f;
+    drawFlat(viewProjection, MarkShape::Arrow, ahead, forward, 0.5f, kMarkEdge);
+    drawFlat(viewProjection, MarkShape::Arrow, ahead + forward * 0.02f + Vec3{0, 0.004f, 0}, forward, 0.34f, kMarkFace);
+}
+
+void WorldRenderer::drawFlat(const Mat4& viewProjection, MarkShape shape, Vec3 centre, Vec3 forward, float size,
+                             Color color) {
+    // Left-handed, y up: right is up × forward.
+    const Vec3 right{forward.z, 0.0f, -forward.x};
+    const Vec3 ex = right * size, ey{0, 1, 0}, ez = forward * size;
+    float normal[9];
+    normalMatrix(ex, ey, ez, normal);
+    const Mat4 mvp = viewProjection * Mat4::affine(ex, ey, ez, centre);
+    glUniform1i(uTextured_, 0);
+    glUniformMatrix4fv(uMvp_, 1, GL_FALSE, mvp.m.data());
+    glUniformMatrix3fv(uNormal_, 1, GL_FALSE, normal);
+    glUniform4f(uColor_, color.r, color.g, color.b, color.a);
+    meshes_->draw(shape);
 }
 
 }  // namespace hl

@@ -40,6 +40,10 @@ public:
 
     // Sets view.viewProjection from the camera, clears the frame and draws the world.
     void draw(Scene& scene, ViewInfo& view);
+    // The pawn to mark as the player's: a ring on the ground round it and an arrow ahead of it
+    // along its heading, drawn whenever it is active. Null: no mark. Borrowed; must stay valid
+    // while set.
+    void markPlayer(const GameObject* pawn) { marked_ = pawn; }
 
     // Paint bytes sent to the GPU in the last draw(), and what a whole-canvas upload of every
     // canvas would have been.
@@ -54,11 +58,14 @@ private:
     };
     GLuint textureFor(PaintCanvas& canvas);
     void upload(const PaintCanvas& canvas, GLuint texture, bool whole);
+    void drawMark(const Mat4& viewProjection);
+    void drawFlat(const Mat4& viewProjection, MarkShape shape, Vec3 centre, Vec3 forward, float size, Color color);
 
     GlProgram program_;
     std::unique_ptr<Meshes> meshes_;
     GLint uMvp_ = -1, uNormal_ = -1, uColor_ = -1, uTextured_ = -1, uTexture_ = -1, uLight_ = -1;
     std::vector<CanvasTexture> canvases_;
+    const GameObject* marked_ = nullptr;
     std::size_t uploadedBytes_ = 0;
     std::size_t fullCanvasBytes_ = 0;
 };

@@ -10,6 +10,7 @@
 #include "platform/UIText.h"
 #include "screens/LeaderBoardRowInfo.h"
 #include "screens/NumberFormat.h"
+#include "screens/Palette.h"
 
 namespace hl {
 
@@ -90,12 +91,16 @@ void LeaderBoardManager::arrangeList() {
     for (std::size_t i = 0; i < allPlayerList.size() && i < leaderBoardRowInfoList.size(); ++i) {
         const PlayerController& pawn = *allPlayerList[i];
         LeaderBoardRowInfo& row = *leaderBoardRowInfoList[i];
+        if (row.playerMark) row.playerMark->setActive(pawn.isMyPlayer && !pawn.isPlayerKilled());
         if (pawn.isPlayerKilled()) {
             show(row.playerImage, false);
             continue;
         }
         show(row.playerImage, true);
-        if (row.playerText) row.playerText->text = rowText(pawn);
+        if (row.playerText) {
+            row.playerText->text = rowText(pawn);
+            row.playerText->color = inkOn(pawn.playerColor);
+        }
         if (row.playerImage) row.playerImage->color = pawn.playerColor;
     }
 }
@@ -107,6 +112,12 @@ PlayerController* LeaderBoardManager::getPcAtIndex(int playerIndex) {
         if (!pawn->isPlayerKilled()) ++living;
         if (living == playerIndex) return pawn;
     }
+    return nullptr;
+}
+
+PlayerController* LeaderBoardManager::lowestLiving() const {
+    for (auto it = allPlayerList.rbegin(); it != allPlayerList.rend(); ++it)
+        if (!(*it)->isPlayerKilled()) return *it;
     return nullptr;
 }
 

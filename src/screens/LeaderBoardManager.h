@@ -30,6 +30,8 @@ public:
     // The playerIndex-th living pawn in rank order, from 1; nullptr past the last.
     PlayerController* getPcAtIndex(int playerIndex);
     void updateToKillTimer(int currentStepToKill, int currentStepTimer);
+    // The last living pawn in the list's current order (the one a warning names), or nullptr.
+    PlayerController* lowestLiving() const;
 
     // Stable in-place sort by PlayerController::CompareTo, highest percentage first.
     static void sortByRank(std::vector<PlayerController*>& list);

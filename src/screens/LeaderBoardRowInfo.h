@@ -5,6 +5,7 @@
 
 namespace hl {
 
+class GameObject;
 class UIImage;
 class UIText;
 
@@ -15,6 +16,7 @@ public:
     UIImage* playerLeaderImage = nullptr;  // leader mark
     UIImage* eliminationImage = nullptr;   // danger mark
     UIText* playerEliminationText = nullptr;  // warning line; inside eliminationImage
+    GameObject* playerMark = nullptr;  // optional: shown while the row is the player's
 
     void remapReferences(const CopyMap& map) override {
         map.remap(playerImage);
@@ -22,6 +24,7 @@ public:
         map.remap(playerLeaderImage);
         map.remap(eliminationImage);
         map.remap(playerEliminationText);
+        map.remap(playerMark);
     }
 };
 

@@ -34,6 +34,17 @@ void SkinManager::getRightSkin() {
     recolourPlayer();
 }
 
+void SkinManager::usePalette(const std::vector<Color>& colors) {
+    if (colors.empty()) return;
+    colorList = colors;
+    if (playerColorIndex >= static_cast<int>(colorList.size())) playerColorIndex = 0;
+    recolourPlayer();
+    if (!GameController::instance) return;
+    const std::vector<Color> left = getAIColorList();
+    const auto& bots = GameController::instance->aiPlayerList;
+    for (std::size_t i = 0; i < bots.size() && !left.empty(); ++i) bots[i]->recolour(left[i % left.size()]);
+}
+
 Color SkinManager::getMyPlayerColor() const {
     if (colorList.empty()) return {};
     return colorList[static_cast<std::size_t>(playerColorIndex)];

@@ -23,6 +23,10 @@ public:
     // Every colour but the player's, by position, in list order; a fresh list each call.
     std::vector<Color> getAIColorList() const;
     int colorIndex() const { return playerColorIndex; }
+    // Changes the whole list (another palette), keeping the player's position in it: the
+    // player's pawn is recoloured at once, and so are the bots, with the colours the next
+    // set-up would give them. An empty list changes nothing.
+    void usePalette(const std::vector<Color>& colors);
 
 private:
     void recolourPlayer() const;

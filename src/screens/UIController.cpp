@@ -97,6 +97,8 @@ void UIController::timeout() {
             std::string score = "%";
             score += formatOneDecimal(pawn.getCompletePercentage(), scene().services().decimalSeparator);
             setText(scoreLabel(r), std::move(score));
+            if (static_cast<std::size_t>(r - 1) < timeoutPanelPlayerMarks.size())
+                show(timeoutPanelPlayerMarks[static_cast<std::size_t>(r - 1)], pawn.isMyPlayer);
         }
     }
     show(timeoutPanel, true);

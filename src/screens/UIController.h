@@ -1,6 +1,8 @@
 #pragma once
 // Switches the screens (main menu, countdown, in-match overlay, second-chance offer, results)
 // and runs their two countdowns. The screen state is the set of active panels.
+#include <vector>
+
 #include "platform/Component.h"
 #include "platform/CopyMap.h"
 #include "platform/Routine.h"
@@ -40,6 +42,8 @@ public:
     GameObject* secondPanel = nullptr;
     UIImage* progressSecondChance = nullptr;
     TextMesh* timerText = nullptr;
+    // Optional, one per rank from the top: the mark shown on the results row of the player.
+    std::vector<GameObject*> timeoutPanelPlayerMarks;
 
     void awake() override;
     void start() override;

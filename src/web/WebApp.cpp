@@ -15,6 +15,8 @@
 #include "frontend/DrawScale.h"
 #include "frontend/Frontend.h"
 #include "frontend/ViewInfo.h"
+#include "match/PlayerController.h"
+#include "screens/Palette.h"
 #include "render/Gl.h"
 #include "render/UiDrawer.h"
 #include "render/WorldRenderer.h"
@@ -22,6 +24,7 @@
 #include "web/CanvasTextRenderer.h"
 #include "web/FetchAnalyticsClient.h"
 #include "web/LocalStorageStore.h"
+#include "web/WebAudio.h"
 #include "web/WebBridge.h"
 #include "web/WebBrowser.h"
 #include "web/WebInput.h"
@@ -58,6 +61,7 @@ struct WebGame {
     ViewInfo worldView;
     CanvasTextRenderer text;
     std::unique_ptr<UiDrawer> ui;
+    std::unique_ptr<WebAudio> audio;
     double cssWidth = 0.0, cssHeight = 0.0, pixelRatio = 0.0;
     float canvasLeft = 0.0f, canvasTop = 0.0f;
     double previous = 0.0;
@@ -240,6 +244,7 @@ void frame() {
     } else {
         g.game->frame(start / 1000.0);
     }
+    g.audio->pump();
 
     const double work = emscripten_get_now() - start;
     const FrameReport r = g.game->report();
@@ -301,7 +306,7 @@ int startWebGame() {
     else
         g.log.line("settings: the page brought no settings.json; using the defaults");
 
-    bool hasSeed = false, autostart = false, fixedStep = false, hasWatch = false;
+    bool hasSeed = false, autostart = false, fixedStep = false, hasWatch = false, mute = false, hasPalette = false;
     const std::string seedText = queryValue("seed", hasSeed);
     const std::string watchText = queryValue("watch", hasWatch);
     if (hasWatch) {
@@ -310,6 +315,13 @@ int startWebGame() {
     }
     queryValue("autostart", autostart);
     queryValue("fixedStep", fixedStep);
+    queryValue("mute", mute);
+    const std::string paletteText = queryValue("palette", hasPalette);
+    if (hasPalette) {
+        setup.palette = parsePalette(paletteText);
+        if (!setup.palette) g.log.line("hueland: ?palette is default or colour-blind; keeping the stored one");
+    }
+    setup.mute = mute;
     std::uint64_t seed = static_cast<std::uint64_t>(emscripten_get_now() * 1000.0) ^
                          static_cast<std::uint64_t>(emscripten_random() * 4294967296.0);
     if (hasSeed) {
@@ -330,12 +342,14 @@ int startWebGame() {
     setup.editor = &g.editor;
     g.game = std::make_unique<Frontend>(std::move(setup));
     g.input = std::make_unique<WebInput>(g.game->input());
+    g.audio = std::make_unique<WebAudio>(g.game->sound());
 
     std::string error;
     if (!makeRenderers(g, error)) {
         g.log.line("hueland: " + (error.empty() ? std::string("cannot set up drawing") : error));
         return 1;
     }
+    g.world->markPlayer(&g.game->handles().player->gameObject());
     refreshSize(g);
 
     g.game->scene().setDrawHook([] {

@@ -63,6 +63,10 @@ bool WebInput::key(const char* code, bool down, bool repeat) {
         if (down && repeat) return !router_.ui().isEditing();
         return router_.steeringKey(k.key, down);  // no page scrolling under the game
     }
+    if (!down || repeat) return false;
+    if (std::strcmp(code, "KeyM") == 0) return router_.command(InputRouter::Command::ToggleSound);
+    if (std::strcmp(code, "Enter") == 0 || std::strcmp(code, "NumpadEnter") == 0 || std::strcmp(code, "Space") == 0)
+        return router_.command(InputRouter::Command::PressMain);
     return false;
 }
 

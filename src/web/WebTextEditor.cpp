@@ -43,7 +43,7 @@ void WebTextEditor::poll(UiInput& ui) {
     int ended = 0;
     char* typed = hlweb_edit_poll(&ended);
     if (hasWebString(typed)) ui.replaceText(takeWebString(typed));
-    if (ended) ui.editKey(UiInput::EditKey::Enter);
+    if (ended) ui.editKey(ended == 2 ? UiInput::EditKey::Escape : UiInput::EditKey::Enter);
 }
 
 }  // namespace hl

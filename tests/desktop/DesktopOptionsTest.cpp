@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "Simulator.h"
 
 namespace hl {
 namespace {
@@ -65,12 +69,64 @@ TEST(DesktopOptionsTest, RejectsBadArgumentsWithOneLineNamingThem) {
         {{"--font"}, "--font needs a value"},
         {{"--data-dir", ""}, "--data-dir needs a value"},
         {{"--screenshot", "a.png"}, "--screenshot needs --frames"},
+        // A picture is PNG data whatever it is called: a name that says otherwise is refused.
+        {{"--frames", "9", "--screenshot", "x.jpg"}, "'x.jpg'"},
+        {{"--frames", "9", "--screenshot", "shot.png.jpg"}, "'shot.png.jpg'"},
+        {{"--frames", "9", "--screenshot", "shot"}, "'shot'"},
+        {{"--frames", "9", "--screenshot", ".png"}, "'.png'"},
+        {{"--frames", "9", "--screenshot", "out/.png"}, "'out/.png'"},
+        {{"--palette", "colourblind"}, "'colourblind'"},
+        {{"--palette"}, "--palette needs a value"},
+        {{"--dump-texts", "l.jsonl"}, "--dump-texts needs --frames"},
     };
     for (const Case& c : cases) {
         std::string error;
         EXPECT_FALSE(parseDesktopArgs(c.args, error)) << c.mentions;
         EXPECT_NE(error.find(c.mentions), std::string::npos) << "got: " << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+}
+
+TEST(DesktopOptionsTest, SoundPaletteAndLayoutDumpForOneRun) {
+    std::string error;
+    const auto o = parseDesktopArgs({"--mute", "--palette", "colour-blind", "--frames", "4", "--dump-texts", "l.jsonl"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_TRUE(o->mute);
+    EXPECT_EQ(o->palette, PaletteKind::ColourBlind);
+    EXPECT_EQ(o->textDumpPath, "l.jsonl");
+    const auto plain = parseDesktopArgs({}, error);
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->mute);
+    EXPECT_FALSE(plain->palette) << "without the option the stored palette holds";
+}
+
+TEST(DesktopOptionsTest, AScreenshotNameEndingInPngIsTakenInAnyCase) {
+    for (const char* name : {"a.png", "Shot.PNG", "dir/b.Png"}) {
+        std::string error;
+        const auto o = parseDesktopArgs({"--frames", "3", "--screenshot", name}, error);
+        ASSERT_TRUE(o) << name << ": " << error;
+        EXPECT_EQ(o->screenshotPath, name);
+    }
+}
+
+// Every option either --help lists, of the window or of the simulator, has its entry in the
+// manual page.
+TEST(DesktopOptionsTest, TheManualDescribesEveryOptionTheHelpLists) {
+    std::ifstream in(HUELAND_MANPAGE);
+    ASSERT_TRUE(in) << HUELAND_MANPAGE;
+    const std::string man((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const std::string& usage : {std::string(desktopUsage()), std::string(simulatorUsage())}) {
+        // Each "--name" in the text, as the manual writes it ("\-\-name").
+        for (std::size_t at = usage.find("--"); at != std::string::npos; at = usage.find("--", at + 2)) {
+            std::size_t end = at + 2;
+            while (end < usage.size() && ((usage[end] >= 'a' && usage[end] <= 'z') || usage[end] == '-')) ++end;
+            const std::string option = usage.substr(at, end - at);
+            if (option.size() < 3) continue;
+            std::string escaped;
+            for (char c : option) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+            EXPECT_NE(man.find(escaped), std::string::npos) << option << " is not in the manual";
+            at = end - 2;
+        }
     }
 }
 

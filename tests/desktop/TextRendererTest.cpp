@@ -55,5 +55,41 @@ TEST(TextRendererTest, UnusableFontFileIsOneClearLine) {
     std::remove(notAFont.c_str());
 }
 
+
+// Letters the main font lacks come from a fallback font fontconfig offers for them: two
+// different ideographs draw as two different shapes, where the missing-glyph box would be the
+// same twice, and a mixed name keeps one baseline and the width measure() said.
+TEST(TextRendererTest, LettersTheMainFontLacksComeFromAFallback) {
+    std::string error;
+    auto text = TextRenderer::create("", error);
+    ASSERT_NE(text, nullptr) << error;
+    TextBitmap east, capital, box1, box2;
+    ASSERT_TRUE(text->rasterize("\xE6\x9D\xB1", 24, east));      // U+6771
+    ASSERT_TRUE(text->rasterize("\xE4\xBA\xAC", 24, capital));   // U+4EAC
+    if (text->fontFiles().size() < 2) GTEST_SKIP() << "no font with CJK letters is installed (fonts-droid-fallback)";
+    EXPECT_NE(east.coverage, capital.coverage) << "each ideograph has its own shape";
+    // Two private-use code points no font draws: the same box both times.
+    ASSERT_TRUE(text->rasterize("\xEE\x80\x80", 24, box1));
+    ASSERT_TRUE(text->rasterize("\xEE\x80\x81", 24, box2));
+    EXPECT_EQ(box1.coverage, box2.coverage);
+    EXPECT_NE(east.coverage, box1.coverage);
+    TextBitmap mixed;
+    const std::string name = "Ann \xE6\x9D\xB1\xE4\xBA\xAC 7";
+    ASSERT_TRUE(text->rasterize(name, 24, mixed));
+    int w = 0, h = 0;
+    ASSERT_TRUE(text->measure(name, 24, w, h));
+    EXPECT_EQ(w, mixed.width);
+    EXPECT_GT(mixed.width, east.width * 2);
+    long ink = 0;
+    for (std::uint8_t c : mixed.coverage) ink += c;
+    EXPECT_GT(ink, 0L);
+    // Emoji outside the main font's own (U+1F3A8, U+1F3AD) come from a symbol font.
+    TextBitmap palette, masks;
+    ASSERT_TRUE(text->rasterize("\xF0\x9F\x8E\xA8", 24, palette));
+    ASSERT_TRUE(text->rasterize("\xF0\x9F\x8E\xAD", 24, masks));
+    if (palette.coverage == box1.coverage) GTEST_SKIP() << "no emoji font is installed (fonts-symbola)";
+    EXPECT_NE(palette.coverage, masks.coverage);
+}
+
 }  // namespace
 }  // namespace hl

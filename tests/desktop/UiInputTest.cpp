@@ -13,6 +13,7 @@
 #include "frontend/InputRouter.h"
 #include "frontend/UiInput.h"
 #include "frontend/UiLayout.h"
+#include "screens/Preferences.h"
 #include "screens/SkinManager.h"
 #include "screens/UIController.h"
 #include "support/MatchFixture.h"
@@ -137,9 +138,9 @@ TEST(UiInputTest, PanelsKeepPressesFromTheGameButTheOpenArenaDoesNot) {
 TEST(UiInputTest, TypedNameIsStoredWhenEditingEnds) {
     struct Case {
         const char* what;
-        int howToFinish;  // 0 Enter, 1 keypad Enter, 2 Escape, 3 press elsewhere, 4 press start
+        int howToFinish;  // 0 Enter, 1 keypad Enter, 3 press elsewhere, 4 press start
     };
-    const Case cases[] = {{"Enter", 0}, {"keypad Enter", 1}, {"Escape", 2}, {"press on the world", 3}, {"start", 4}};
+    const Case cases[] = {{"Enter", 0}, {"keypad Enter", 1}, {"press on the world", 3}, {"start", 4}};
     for (const Case& c : cases) {
         UiFixture f;
         EXPECT_EQ(f.h.nameField->text, "") << "first run: the default is only a placeholder";
@@ -152,13 +153,96 @@ TEST(UiInputTest, TypedNameIsStoredWhenEditingEnds) {
         switch (c.howToFinish) {
             case 0: EXPECT_TRUE(f.key(SDLK_RETURN)); break;
             case 1: EXPECT_TRUE(f.key(SDLK_KP_ENTER)); break;
-            case 2: EXPECT_TRUE(f.key(SDLK_ESCAPE)); break;
             case 3: EXPECT_FALSE(f.clickAt(f.world)); break;
             case 4: EXPECT_TRUE(f.clickAt(f.centreOf(*f.h.startButton))); break;
         }
         EXPECT_FALSE(f.ui.isEditing()) << c.what;
         EXPECT_EQ(f.stored(), "Zo\xC3\xA9\xF0\x9F\x8E\xA8") << c.what;
     }
+}
+
+TEST(UiInputTest, EscapeCancelsTheEditAndStoresNothing) {
+    UiFixture f;
+    f.store.setString("playerName", "Mirela");
+    f.h.nameField->text = "Mirela";
+    f.clickAt(f.centreOf(*f.h.nameField));
+    f.key(SDLK_BACKSPACE);
+    f.type("x");
+    EXPECT_EQ(f.h.nameField->text, "Mirelx");
+    const int saves = f.store.saveCount();
+    EXPECT_TRUE(f.key(SDLK_ESCAPE));
+    EXPECT_FALSE(f.ui.isEditing());
+    EXPECT_EQ(f.h.nameField->text, "Mirela") << "the field shows the name it had";
+    EXPECT_EQ(f.stored(), "Mirela");
+    EXPECT_EQ(f.store.saveCount(), saves) << "a cancelled edit writes nothing";
+    EXPECT_TRUE(f.menuShown()) << "and the first Escape does not quit";
+}
+
+// The caret keys and Delete while editing, as a player fixes a typo in the middle of a name.
+TEST(UiInputTest, TheCaretKeysAndDeleteEditInsideTheName) {
+    UiFixture f;
+    f.h.nameField->text = "Mrela";
+    f.clickAt(f.centreOf(*f.h.nameField));
+    EXPECT_EQ(f.ui.caret(), 5u) << "the caret starts at the end";
+    struct Step {
+        SDL_Keycode key;
+        const char* typed;
+        const char* text;
+        std::size_t caret;
+    };
+    const Step steps[] = {
+        {SDLK_HOME, nullptr, "Mrela", 0},
+        {SDLK_RIGHT, nullptr, "Mrela", 1},
+        {0, "i", "Mirela", 2},
+        {SDLK_END, nullptr, "Mirela", 6},
+        {SDLK_LEFT, nullptr, "Mirela", 5},
+        {SDLK_DELETE, nullptr, "Mirel", 5},
+        {SDLK_DELETE, nullptr, "Mirel", 5},
+        {SDLK_LEFT, nullptr, "Mirel", 4},
+        {SDLK_BACKSPACE, nullptr, "Mirl", 3},
+        {0, "\xC3\xA9", "Mir\xC3\xA9l", 5},
+        {SDLK_LEFT, nullptr, "Mir\xC3\xA9l", 3},
+        {SDLK_DELETE, nullptr, "Mirl", 3},
+    };
+    for (const Step& st : steps) {
+        if (st.typed)
+            EXPECT_TRUE(f.type(st.typed));
+        else
+            EXPECT_TRUE(f.key(st.key));
+        EXPECT_EQ(f.h.nameField->text, st.text);
+        EXPECT_EQ(f.ui.caret(), st.caret) << st.text;
+    }
+    EXPECT_TRUE(f.key(SDLK_RETURN));
+    EXPECT_EQ(f.stored(), "Mirl");
+}
+
+// Enter and Space away from the field press the screen's main button; M turns the sound off
+// and on, and is kept.
+TEST(UiInputTest, EnterAndSpacePressTheMainButtonAndMTogglesTheSound) {
+    UiFixture f;
+    int clicks = 0;
+    f.ui.setClickListener([&] { ++clicks; });
+    EXPECT_TRUE(f.key(SDLK_m));
+    EXPECT_TRUE(f.h.preferences->muted());
+    EXPECT_EQ(f.store.getString("soundMuted"), "1");
+    EXPECT_TRUE(f.key(SDLK_m));
+    EXPECT_FALSE(f.h.preferences->muted());
+    EXPECT_TRUE(f.key(SDLK_RETURN));
+    EXPECT_TRUE(f.countdownShown()) << "Enter on the menu is Start";
+    EXPECT_EQ(clicks, 1);
+    f.backend.runFor(3.5);
+    EXPECT_FALSE(f.key(SDLK_SPACE)) << "no main button in a match";
+    f.h.ui->gameOver(false);
+    EXPECT_TRUE(f.key(SDLK_SPACE));
+    EXPECT_TRUE(f.menuShown()) << "Space on the results is Continue";
+    EXPECT_EQ(clicks, 2);
+    // While the name is being typed, Enter ends the edit and M and Space are letters.
+    f.clickAt(f.centreOf(*f.h.nameField));
+    f.type("m");
+    EXPECT_TRUE(f.key(SDLK_m));
+    EXPECT_FALSE(f.h.preferences->muted());
+    EXPECT_TRUE(f.key(SDLK_RETURN));
+    EXPECT_TRUE(f.menuShown()) << "the first Enter only ends the edit";
 }
 
 TEST(UiInputTest, FieldLimitCountsCharactersAndNeverSplitsOne) {
@@ -197,6 +281,7 @@ TEST(UiInputTest, KeysGoToTheFieldOnlyWhileEditing) {
     EXPECT_FALSE(f.key(SDLK_w)) << "not editing: the game steers with it";
     EXPECT_FALSE(f.key(SDLK_ESCAPE)) << "not editing: Escape quits from the menu";
     EXPECT_FALSE(f.type("w"));
+    f.h.nameField->text = "Tintrix";  // a name of its own (a first run's field is empty)
     f.clickAt(f.centreOf(*f.h.nameField));
     EXPECT_TRUE(f.key(SDLK_w));
     EXPECT_TRUE(f.key(SDLK_LEFT));
@@ -207,7 +292,7 @@ TEST(UiInputTest, KeysGoToTheFieldOnlyWhileEditing) {
     f.layout.build(f.scene, 1080, 1920);
     f.ui.validate(f.layout, f.view);
     EXPECT_FALSE(f.ui.isEditing());
-    EXPECT_EQ(f.stored(), "Q");
+    EXPECT_EQ(f.stored(), "TintriQx") << "typed where Left put the caret";
 }
 
 TEST(UiInputTest, ATouchActsOnceThoughSdlReportsItTwice) {

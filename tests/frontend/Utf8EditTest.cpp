@@ -100,5 +100,62 @@ TEST(Utf8EditTest, CountsAndPrefixesByCharacter) {
     EXPECT_EQ(Utf8Edit::firstLine("one line"), "one line");
 }
 
+
+// Editing at a caret as the arrow keys, Home, End, Backspace and Delete do: a script of keys on
+// a mixed name, with the text and caret after each, the caret never inside a character.
+TEST(Utf8EditTest, EditsAtTheCaretKeepWholeCharacters) {
+    std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xA8";  // a é € 🎨
+    std::size_t caret = text.size();
+    struct Step {
+        const char* key;
+        std::string text;
+        std::size_t caret;
+    };
+    const Step steps[] = {
+        {"left", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xA8", 6},  // before 🎨
+        {"left", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xA8", 3},  // before €
+        {"backspace", "a\xE2\x82\xAC\xF0\x9F\x8E\xA8", 1},     // é gone
+        {"delete", "a\xF0\x9F\x8E\xA8", 1},                    // € gone
+        {"type x", "ax\xF0\x9F\x8E\xA8", 2},
+        {"home", "ax\xF0\x9F\x8E\xA8", 0},
+        {"left", "ax\xF0\x9F\x8E\xA8", 0},
+        {"backspace", "ax\xF0\x9F\x8E\xA8", 0},
+        {"right", "ax\xF0\x9F\x8E\xA8", 1},
+        {"end", "ax\xF0\x9F\x8E\xA8", 6},
+        {"right", "ax\xF0\x9F\x8E\xA8", 6},
+        {"delete", "ax\xF0\x9F\x8E\xA8", 6},
+        {"left", "ax\xF0\x9F\x8E\xA8", 2},
+        {"delete", "ax", 2},
+    };
+    for (const Step& st : steps) {
+        const std::string key = st.key;
+        if (key == "left") caret = Utf8Edit::previousBoundary(text, caret);
+        if (key == "right") caret = Utf8Edit::nextBoundary(text, caret);
+        if (key == "home") caret = 0;
+        if (key == "end") caret = text.size();
+        if (key == "backspace") Utf8Edit::eraseBefore(text, caret);
+        if (key == "delete") Utf8Edit::eraseAfter(text, caret);
+        if (key == "type x") Utf8Edit::insertWithLimit(text, caret, "x", 24);
+        EXPECT_EQ(text, st.text) << key;
+        EXPECT_EQ(caret, st.caret) << key;
+    }
+}
+
+TEST(Utf8EditTest, InsertingInTheMiddleKeepsTheLimitAndTheTail) {
+    std::string text = "abcd";
+    std::size_t caret = 2;
+    EXPECT_EQ(Utf8Edit::insertWithLimit(text, caret, "\xC3\xA9\xC3\xA9\xC3\xA9", 6), 2u) << "room for two";
+    EXPECT_EQ(text, "ab\xC3\xA9\xC3\xA9" "cd");
+    EXPECT_EQ(caret, 6u);
+    caret = 99;  // past the end: clamped
+    EXPECT_EQ(Utf8Edit::insertWithLimit(text, caret, "zz\n\x01", 8), 2u) << "controls dropped";
+    EXPECT_EQ(text, "ab\xC3\xA9\xC3\xA9" "cdzz");
+    EXPECT_EQ(caret, text.size());
+    // A stray byte counts as one character, left and right alike.
+    const std::string stray = "a\x80" "b";
+    EXPECT_EQ(Utf8Edit::previousBoundary(stray, 2), 1u);
+    EXPECT_EQ(Utf8Edit::nextBoundary(stray, 1), 2u);
+}
+
 }  // namespace
 }  // namespace hl

@@ -4,7 +4,8 @@
 - game code (src/match, src/screens, src/services) includes only the runtime's API
   (src/platform), other game code and the standard library;
 - a backend (src/desktop, src/web) never includes another backend;
-- the layers below the backends (platform, engine, game, frontend, render) include neither;
+- sound (src/audio) sees the platform, the game and itself, and sits below the front end;
+- the layers below the backends (platform, engine, game, audio, frontend, render) include neither;
 - nothing under src/ includes app/ (or anything that is not under src/).
 
   check_includes.py [--root DIR]   checks DIR/src (default: this repository)
@@ -25,10 +26,11 @@ ALLOWED = {
     "match": {"platform"} | GAME,
     "screens": {"platform"} | GAME,
     "services": {"platform"} | GAME,
-    "frontend": {"platform", "engine", "frontend"} | GAME,
+    "audio": {"platform", "audio"} | GAME,
+    "frontend": {"platform", "engine", "audio", "frontend"} | GAME,
     "render": {"platform", "engine", "frontend", "render"} | GAME,
-    "desktop": {"platform", "engine", "frontend", "render", "desktop"} | GAME,
-    "web": {"platform", "engine", "frontend", "render", "web"} | GAME,
+    "desktop": {"platform", "engine", "audio", "frontend", "render", "desktop"} | GAME,
+    "web": {"platform", "engine", "audio", "frontend", "render", "web"} | GAME,
 }
 
 # The C++20 standard library, with the C headers it carries.
@@ -108,6 +110,7 @@ def self_test():
         ("game includes the front end", {"src/services/A.cpp": '#include "frontend/F.h"\n'}, "game code may include"),
         ("a backend includes another", {"src/web/A.cpp": '#include "desktop/D.h"\n'}, "never includes another backend"),
         ("the core includes a backend", {"src/frontend/A.cpp": '#include "desktop/D.h"\n'}, "below the backends"),
+        ("sound includes the front end", {"src/audio/A.cpp": '#include "frontend/F.h"\n'}, "may not reach src/frontend"),
         ("src includes app by its folder", {"src/desktop/A.cpp": '#include "Simulator.h"\n'}, "from app/"),
         ("src includes app by path", {"src/engine/A.cpp": '#include "app/Simulator.h"\n'}, "from app/"),
     ]

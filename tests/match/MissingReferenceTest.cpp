@@ -52,7 +52,8 @@ TEST(MissingReference, EachMissingReferenceIsNamedOnceAndTheSceneStillRuns) {
          {"GameController on \"Game Controller\" is missing myPlayerController; it will do nothing"}},
         {"no match controller", [](HuelandScene& h) { h.game->gameObject().setActive(false); },
          {"PlayerController on \"Player Pawn\" is missing GameController.instance; it will do nothing",
-          "LeaderBoardManager on \"Leader Board Manager\" is missing GameController.instance; it will do nothing"}},
+          "LeaderBoardManager on \"Leader Board Manager\" is missing GameController.instance; it will do nothing",
+          "SteerHint on \"Steer Hint Control\" is missing GameController.instance; it will do nothing"}},
         {"no colours", [](HuelandScene& h) { h.skins->colorList.clear(); },
          {"SkinManager on \"Skin Manager\" is missing colorList (empty); it will do nothing"}},
     };

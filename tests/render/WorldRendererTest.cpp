@@ -12,6 +12,7 @@
 #include <epoxy/gl.h>
 
 #include <array>
+#include <cstdlib>
 #include <vector>
 
 #include "engine/MemoryKeyValueStore.h"
@@ -219,6 +220,49 @@ TEST_F(WorldRendererTest, ScreenshotKeepsTheTopOfTheScreenOnTop) {
         }
     EXPECT_GT(top, 20);
     EXPECT_EQ(bottom, 0);
+}
+
+
+// The player's mark: a white ring round the pawn and an arrow ahead of it, so what is drawn
+// leans the way the pawn heads; nothing of it while the pawn is out, or when no pawn is marked.
+TEST_F(WorldRendererTest, ThePlayersMarkRingsThePawnAndPointsWhereItHeads) {
+    // Where the camera looks, so the mark is large on screen.
+    GameObject& pawn = scene_.createObject("Pawn");
+    pawn.setPosition({0.0f, 0.5f, -0.2f});
+    // The box round every pixel that is not the clear colour: the white faces and dark edges.
+    struct Extent {
+        int count = 0, left = kW, right = -1, bottom = kH, top = -1;
+    };
+    const auto marked = [&] {
+        Extent e;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const auto& p = pixels_[static_cast<std::size_t>(y * kW + x)];
+                if (std::abs(p[0] - 43) + std::abs(p[1] - 51) + std::abs(p[2] - 69) < 24) continue;
+                ++e.count;
+                e.left = std::min(e.left, x), e.right = std::max(e.right, x);
+                e.bottom = std::min(e.bottom, y), e.top = std::max(e.top, y);
+            }
+        return e;
+    };
+    frame();
+    EXPECT_EQ(marked().count, 0) << "no pawn marked";
+    world_->markPlayer(&pawn);
+    Extent heading[4];  // yaw 0 (+z), 90 (+x), 180 (-z), 270 (-x)
+    for (int i = 0; i < 4; ++i) {
+        pawn.setLocalEulerAngles({0.0f, 90.0f * static_cast<float>(i), 0.0f});
+        frame();
+        heading[i] = marked();
+        ASSERT_GT(heading[i].count, 200) << "yaw " << 90 * i;
+    }
+    // The ring stays where it is; the arrow sticks out on the side the pawn heads to.
+    EXPECT_GT(heading[0].top, heading[2].top + 3) << "heading +z: the arrow is further up the screen";
+    EXPECT_LT(heading[2].bottom, heading[0].bottom - 3) << "heading -z: the arrow is nearer the bottom";
+    EXPECT_GT(heading[1].right, heading[3].right + 3) << "heading +x: the arrow is to the right";
+    EXPECT_LT(heading[3].left, heading[1].left - 3) << "heading -x: the arrow is to the left";
+    pawn.setActive(false);
+    frame();
+    EXPECT_EQ(marked().count, 0) << "an eliminated pawn has no mark";
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ usage: window_test.py --game BIN [--xvfb XVFB] [--xdotool XDOTOOL] [--build-dir 
 """
 
 import argparse
+import array
 import json
 import os
 import shutil
@@ -38,8 +39,8 @@ from picture import hue_class, hue_of, read_png, read_xwd  # noqa: E402
 
 # The pawn colours of the scene, as hues (degrees): cherry, cobalt, leaf, sunflower, violet,
 # tangerine, teal, bubblegum.
-PAWN_COLOURS = [(0.91, 0.22, 0.29), (0.16, 0.47, 0.95), (0.18, 0.76, 0.35), (0.98, 0.76, 0.09),
-                (0.58, 0.29, 0.89), (0.99, 0.49, 0.13), (0.09, 0.78, 0.80), (0.96, 0.42, 0.75)]
+PAWN_COLOURS = [(0.75, 0.04, 0.17), (0.36, 0.46, 1.00), (0.15, 0.71, 0.47), (0.90, 0.73, 0.03),
+                (0.37, 0.16, 0.86), (0.77, 0.42, 0.00), (0.19, 0.85, 1.00), (1.00, 0.47, 0.76)]
 PAWN_HUES = [hue_of(*c) for c in PAWN_COLOURS]
 COLOUR_NAMES = ["cherry", "cobalt", "leaf", "sunflower", "violet", "tangerine", "teal", "bubblegum"]
 
@@ -47,16 +48,18 @@ COLOUR_NAMES = ["cherry", "cobalt", "leaf", "sunflower", "violet", "tangerine", 
 def card_region(x, y, w, h):
     """A picture of the menu card as a screen region (shares, y from the top).
 
-    The card fills (0.06, 0.03, 0.88, 0.39) of the window with y upward, as the scene lays
-    it out; the colour swatch, which is no control, is a share of it.
+    The card fills (0.06, 0.03, 0.88, 0.41) of the window with y upward, as the scene lays
+    it out; the colour swatch, which is no control, and the name field's picture are shares
+    of it.
     """
-    left, bottom = 0.06 + 0.88 * x, 0.03 + 0.39 * y
-    return (left, 1 - (bottom + 0.39 * h), left + 0.88 * w, 1 - bottom)
+    left, bottom = 0.06 + 0.88 * x, 0.03 + 0.41 * y
+    return (left, 1 - (bottom + 0.41 * h), left + 0.88 * w, 1 - bottom)
 
 
 TITLE = (0.14, 0.05, 0.86, 0.145)
-CARD = (0.06, 0.58, 0.94, 0.97)
-SWATCH = card_region(0.3, 0.54, 0.4, 0.16)
+CARD = (0.06, 0.56, 0.94, 0.97)
+NAME_FIELD = card_region(0.08, 0.80, 0.84, 0.15)
+SWATCH = card_region(0.3, 0.61, 0.4, 0.14)
 # Where the pawn stands: the camera looks at it from behind and above.
 PAWN = (0.42, 0.34, 0.58, 0.56)
 
@@ -318,14 +321,15 @@ def describe(counts):
 
 
 def leaderboard_drawn(picture):
-    """Seven rows in seven pawn colours, each with its percentage written in white."""
+    """Seven rows in seven pawn colours, each with its percentage written (white on dark rows,
+    dark on light ones)."""
     seen = []
     for i in range(7):
         row = leaderboard_row(i)
         colour, fill, _ = dominant(picture, row)
         if fill < 0.4 or colour in seen:
             return False, f"row {i + 1}: {COLOUR_NAMES[colour]} covers {fill:.0%} (rows so far {seen})"
-        if share(picture, row, white) < 0.02:
+        if share(picture, row, lambda r, g, b: white(r, g, b) or max(r, g, b) < 60) < 0.02:
             return False, f"row {i + 1} has no text on it"
         seen.append(colour)
     return True, ""
@@ -531,6 +535,105 @@ def case_screenshot(s):
     s.wait_game()
 
 
+def read_samples(path):
+    """The 16-bit stereo samples SDL's disk driver wrote."""
+    with open(path, "rb") as f:
+        data = f.read()
+    samples = array.array("h")
+    samples.frombytes(data[: len(data) // 2 * 2])
+    if sys.byteorder != "little":
+        samples.byteswap()
+    return samples
+
+
+def case_sound(s):
+    """A 20 s autostarted match through SDL's disk driver: its music and cues are in the file;
+    with --mute the file is as long and silent."""
+    rate = 48000
+    heard = {}
+    for muted in (False, True):
+        out = s.path("muted.raw" if muted else "sound.raw")
+        s.env.update({"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": out})
+        s.start_game("--autostart", "--seed", "4", "--data-dir", s.path("data"), *(["--mute"] if muted else []))
+        time.sleep(20)
+        s.game.send_signal(signal.SIGTERM)
+        err = s.wait_game()
+        check("no sound" not in err, f"the disk driver did not open:\n{err}")
+        samples = read_samples(out)
+        seconds = len(samples) / 2 / rate
+        check(seconds > 15, f"only {seconds:.1f} s of sound were written")
+        heard[muted] = max((abs(v) for v in samples), default=0)
+    # The loop alone peaks near 4000; the warning ticks and the first elimination go above it.
+    check(heard[False] > 6000, f"the match's cues are missing: the loudest sample is {heard[False]}")
+    check(heard[True] == 0, f"--mute still played sound (loudest sample {heard[True]})")
+
+
+LONG_NAME = "Featherstonehaugh-Wilmot"  # 24 characters, the field's limit
+
+
+def with_name(s, name):
+    data = s.path("data-" + str(abs(hash(name))))
+    os.makedirs(data, exist_ok=True)
+    with open(os.path.join(data, "store.json"), "w", encoding="utf-8") as f:
+        json.dump({"playerName": name}, f, ensure_ascii=False)
+    return data
+
+
+def drawn(dump_path, obj):
+    with open(dump_path, encoding="utf-8") as f:
+        lines = [json.loads(line) for line in f]
+    return [d for d in lines if d["object"] == obj or (obj.endswith("*") and d["object"].startswith(obj[:-1]))]
+
+
+def case_names(s):
+    """Names are shown whole: the warning line keeps its seconds and the results row holds a
+    24-character name, read back from the game's own dump of the texts it drew; a Chinese and Japanese name
+    draws its letters, not the missing-glyph box."""
+    data = with_name(s, LONG_NAME)
+    # On a fixed 1/60 s step seed 1 puts the idle player's pawn last at 7 s into the match
+    # (the countdown's 3 s first), and the match is over by 40 s.
+    dump = s.path("warning.jsonl")
+    s.run_game("--autostart", "--seed", "1", "--fixed-step", "--frames", "600", "--dump-texts", dump,
+               "--data-dir", data)
+    warnings = [d for d in drawn(dump, "Warning") if LONG_NAME in d["text"]]
+    check(warnings, f"no warning names the player in {dump}")
+    w = warnings[0]
+    check(w["text"].endswith(" secs") and w["whole"],
+          f"the warning line is cut: {w['text']!r} drew {w['drawn'][1]:.0f} of {w['label']:.0f} px")
+    check(w["drawn"][0] >= w["room"][0] and w["drawn"][0] + w["drawn"][1] <= w["room"][0] + w["room"][2] + 0.5,
+          f"the warning line leaves its strip: {w}")
+
+    dump = s.path("results.jsonl")
+    s.run_game("--autostart", "--seed", "1", "--fixed-step", "--frames", "2400", "--dump-texts", dump,
+               "--data-dir", data)
+    rows = [d for d in drawn(dump, "Name *") if d["text"] == LONG_NAME]
+    check(rows, f"the results do not list {LONG_NAME!r}")
+    r = rows[0]
+    check(r["whole"] and r["drawn"][1] + 0.5 >= r["label"], f"the results cut the name: {r}")
+    check(r["drawn"][0] + r["drawn"][1] <= r["room"][0] + r["room"][2] + 0.5, f"the name leaves its column: {r}")
+    check(r["px"] >= 12, f"the name was shrunk past reading ({r['px']} px)")
+    marks = drawn(dump, "Pointer *")
+    check(len(marks) == 1 and marks[0]["object"] == "Pointer " + r["object"].split()[-1],
+          f"the player's results row is not the marked one: {marks}")
+
+    # The menu's name field: two ideograph names and one of code points no font has.
+    crops = {}
+    for label, name in (("east-capital", "\u6771\u4eac\u30bf\u30ef\u30fc"),
+                        ("capital-east", "\u4eac\u6771\u30bf\u30ef\u30fc"),
+                        ("boxes", "\ue000\ue001\ue002\ue003\ue004")):
+        png = s.path(label + ".png")
+        s.run_game("--frames", "20", "--screenshot", png, "--seed", "5", "--data-dir", with_name(s, name))
+        picture = read_png(png)
+        x0, y0, x1, y1 = picture.box(*NAME_FIELD)
+        crops[label] = picture.crop(x0, y0, x1 - x0, y1 - y0)
+    ink = share(crops["east-capital"], (0, 0, 1, 1), white)
+    check(ink > 0.01, f"the CJK name drew nothing ({ink:.1%} of the field)")
+    same_order = crops["east-capital"].text_overlap(crops["capital-east"])
+    like_boxes = crops["east-capital"].text_overlap(crops["boxes"])
+    check(same_order < 0.8, f"two different ideographs drew alike ({same_order:.0%}): missing-glyph boxes")
+    check(like_boxes < 0.6, f"the CJK name looks like the missing-glyph boxes ({like_boxes:.0%})")
+
+
 CASES = {
     "menu": case_menu,
     "match": case_match,
@@ -540,6 +643,8 @@ CASES = {
     "install": case_install,
     "watch": case_watch,
     "screenshot": case_screenshot,
+    "sound": case_sound,
+    "names": case_names,
 }
 
 

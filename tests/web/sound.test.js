@@ -1,0 +1,90 @@
+// The page's sound as a phone player meets it: silent until the first touch (browsers allow
+// sound only from a gesture), then the game's own music and cues through Web Audio; with
+// ?mute the context runs and everything it is given is silence. And ?palette=colour-blind
+// picks the colours. Needs build/web.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { launch, open, phonePage, screenshotPixels, serve } from './support.js';
+
+let browser, server;
+before(async () => {
+  browser = await launch();
+  server = await serve();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+async function played(query) {
+  const context = await browser.createBrowserContext();
+  const page = await phonePage(context);
+  try {
+    await open(page, `${server.base}/?${query}`);
+    const audio = () => page.evaluate(() => ({
+      state: window.huelandAudio.state(),
+      frames: window.huelandAudio.frames(),
+      peak: window.huelandAudio.peak(),
+    }));
+    const before = await audio();
+    // The first touch, on the ground beside the pawn: it steers, and it wakes the sound.
+    await page.touchscreen.tap(90, 500);
+    await page.waitForFunction(() => window.huelandAudio.state() === 'running', { timeout: 20000, polling: 50 });
+    // Five seconds of sound: the rest of the 3 s countdown, then the match and its loop.
+    await page.waitForFunction(() => window.huelandAudio.frames() > 48000 * 5, { timeout: 60000, polling: 100 });
+    return { before, after: await audio() };
+  } finally {
+    await context.close();
+  }
+}
+
+describe('sound', () => {
+  test('starts on the first touch and plays the game\'s own sound', async () => {
+    const { before, after } = await played('autostart&seed=3');
+    assert.equal(before.state, 'none', 'no sound before a gesture');
+    assert.equal(before.frames, 0);
+    assert.equal(after.state, 'running');
+    assert.ok(after.peak > 0.02, `the music is heard (loudest sample ${after.peak})`);
+  });
+
+  test('?mute runs the context and gives it silence', async () => {
+    const { after } = await played('autostart&seed=3&mute');
+    assert.equal(after.state, 'running');
+    assert.ok(after.frames > 48000 * 5);
+    assert.equal(after.peak, 0);
+  });
+});
+
+// The menu's colour swatch shows the player's colour, drawn from the palette the address asks
+// for: the same seed, the same place in the list, a colour of the other palette.
+describe('palette', () => {
+  const standard = [[0.75, 0.04, 0.17], [0.36, 0.46, 1.0], [0.15, 0.71, 0.47], [0.9, 0.73, 0.03],
+    [0.37, 0.16, 0.86], [0.77, 0.42, 0.0], [0.19, 0.85, 1.0], [1.0, 0.47, 0.76]];
+  const colourBlind = [[0.89, 0.58, 0.32], [0.38, 0.84, 1.0], [0.28, 0.64, 0.56], [1.0, 0.83, 0.0],
+    [0.07, 0.35, 0.61], [0.76, 0.25, 0.01], [0.67, 0.46, 0.73], [0.05, 0.08, 0.35]];
+
+  async function swatch(query) {
+    const context = await browser.createBrowserContext();
+    const page = await phonePage(context);
+    try {
+      await open(page, `${server.base}/?${query}`);
+      const img = await screenshotPixels(page);
+      // The left part of the swatch, clear of its caption (the card's layout in the scene).
+      const x = Math.floor(0.35 * img.width), y = Math.floor(0.69 * img.height);
+      const i = (y * img.width + x) * 4;
+      return [img.rgba[i] / 255, img.rgba[i + 1] / 255, img.rgba[i + 2] / 255];
+    } finally {
+      await context.close();
+    }
+  }
+  const nearest = (c, list) =>
+    Math.min(...list.map((p) => Math.hypot(p[0] - c[0], p[1] - c[1], p[2] - c[2])));
+
+  test('?palette=colour-blind draws the player\'s colour from the colour-blind palette', async () => {
+    const safe = await swatch('seed=5&palette=colour-blind');
+    const usual = await swatch('seed=5');
+    assert.ok(nearest(safe, colourBlind) < 0.04, `swatch ${safe} is a colour-blind palette colour`);
+    assert.ok(nearest(usual, standard) < 0.04, `swatch ${usual} is a standard palette colour`);
+    assert.ok(nearest(safe, standard) > 0.1, 'and not one of the standard ones');
+  });
+});

@@ -1,0 +1,72 @@
+// The page's sound: a Web Audio context, made and resumed inside the first touch, click or
+// key press (browsers start sound only from a gesture), fed each frame with the game's own
+// mixed samples as short buffers scheduled back to back. window.huelandAudio reports its
+// state for the tests.
+
+mergeInto(LibraryManager.library, {
+  $HLA__postset: 'HLA.listen();',
+  $HLA: {
+    context: null,
+    rate: 48000,
+    next: 0,
+    frames: 0,
+    peak: 0,
+    wake: function () {
+      try {
+        if (!HLA.context) {
+          var Context = window.AudioContext || window.webkitAudioContext;
+          if (!Context) return;
+          HLA.context = new Context({ sampleRate: HLA.rate });
+        }
+        if (HLA.context.state !== 'running') HLA.context.resume();
+      } catch (e) {
+        console.log('hueland: no sound (' + e + '); playing silent');
+        HLA.context = null;
+      }
+    },
+    listen: function () {
+      if (typeof window === 'undefined') return;
+      ['pointerdown', 'touchstart', 'mousedown', 'keydown'].forEach(function (kind) {
+        window.addEventListener(kind, HLA.wake, { capture: true, passive: true });
+      });
+      window.huelandAudio = {
+        state: function () { return HLA.context ? HLA.context.state : 'none'; },
+        frames: function () { return HLA.frames; },
+        peak: function () { return HLA.peak; },
+      };
+    },
+  },
+
+  // Frames the game should mix now to keep about `lead` seconds scheduled; 0 without sound.
+  hlweb_audio_wanted__deps: ['$HLA'],
+  hlweb_audio_wanted: function (lead, most) {
+    var ctx = HLA.context;
+    if (!ctx || ctx.state !== 'running') return 0;
+    if (HLA.next < ctx.currentTime + 0.01) HLA.next = ctx.currentTime + 0.02;
+    var frames = Math.floor((ctx.currentTime + lead - HLA.next) * HLA.rate);
+    return Math.max(0, Math.min(most, frames));
+  },
+
+  // Schedules `frames` frames of interleaved stereo floats at `ptr` after what is scheduled.
+  hlweb_audio_submit__deps: ['$HLA'],
+  hlweb_audio_submit: function (ptr, frames) {
+    var ctx = HLA.context;
+    if (!ctx || frames <= 0) return;
+    var buffer = ctx.createBuffer(2, frames, HLA.rate);
+    var left = buffer.getChannelData(0), right = buffer.getChannelData(1);
+    var base = ptr >> 2;
+    for (var i = 0; i < frames; ++i) {
+      var l = HEAPF32[base + 2 * i], r = HEAPF32[base + 2 * i + 1];
+      left[i] = l;
+      right[i] = r;
+      var a = l < 0 ? -l : l;
+      if (a > HLA.peak) HLA.peak = a;
+    }
+    var source = ctx.createBufferSource();
+    source.buffer = buffer;
+    source.connect(ctx.destination);
+    source.start(HLA.next);
+    HLA.next += frames / HLA.rate;
+    HLA.frames += frames;
+  },
+});
