@@ -4,6 +4,8 @@
 // the frame interval of a match at device pixel ratio 3 (1170 x 2532) against a page that
 // draws one full-screen WebGL 2 quad at the same size, in the same browser, one after another.
 //   node tests/web/phone-bench.js [--loads 5] [--frames 300]
+//   node tests/web/phone-bench.js --ratios    only the frame interval of an idle match at
+//                                             ratios 1, 2 and 3 (390 x 844 CSS pixels)
 // Needs build/web (bash scripts/web.sh --build) and the packages of install-deps.sh --web.
 import { spawn } from 'node:child_process';
 import { join } from 'node:path';
@@ -93,6 +95,26 @@ requestAnimationFrame(frame);
 </script>`;
 
 const browser = await launch();
+if (process.argv.includes('--ratios')) {
+  const server = await startServer('br,gzip');
+  try {
+    console.log('| pixel ratio | frame interval, idle in a match, median of ' + frames + ' |');
+    console.log('| --- | --- |');
+    for (const ratio of [1, 2, 3]) {
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      await page.setViewport({ width: 390, height: 844, deviceScaleFactor: ratio, isMobile: true, hasTouch: true });
+      await page.goto(`${server.base}/?autostart&seed=1`, { waitUntil: 'load' });
+      await page.waitForFunction(() => window.hueland && window.hueland.inMatch, { timeout: 60000, polling: 50 });
+      console.log(`| ${ratio} | ${median(await intervals(page, frames)).toFixed(1)} ms |`);
+      await context.close();
+    }
+  } finally {
+    server.close();
+    await browser.close();
+  }
+  process.exit(0);
+}
 const brotli = await startServer('br,gzip');
 const gzip = await startServer('gzip');
 try {
