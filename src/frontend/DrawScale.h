@@ -1,9 +1,9 @@
 #pragma once
 // How many pixels the 3D world and its paint are drawn at on a screen of many pixels per point:
 // the UI's text is always drawn at the screen's full resolution, the world at no more than
-// kMaxWorldRatio pixels per point. A phone at ratio 3 (1170 × 2532) would otherwise fill nine
-// pixels per point with the arena, three times what a one-quad page costs it; at 1.5 the arena
-// stays smooth (it is multisampled) and the frame keeps to 60 per second.
+// kMaxWorldRatio pixels per point. A phone at ratio 3 (1170 × 2532) would otherwise light and
+// multisample nine pixels per point of arena; at 1.5 it shades a quarter of them, and the
+// arena, multisampled, still reads smooth once stretched.
 #include <algorithm>
 #include <cmath>
 
