@@ -1,59 +1,88 @@
 #include "AllocCounter.h"
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
+#include <cstddef>
 
-// Replacements of the global allocation functions: they count, then do what the library's own
-// would. Deletes do not count; the figure that matters is whether anything was asked for.
 namespace {
-
-std::atomic<std::uint64_t> gNews{0};
-
-void* allocate(std::size_t size) {
-    gNews.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-
-void* allocateAligned(std::size_t size, std::align_val_t align) {
-    gNews.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t a = static_cast<std::size_t>(align);
-    // aligned_alloc wants the size to be a multiple of the alignment.
-    const std::size_t rounded = ((size ? size : 1) + a - 1) / a * a;
-    return std::aligned_alloc(a, rounded);
-}
-
-void* orThrow(void* p) {
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-
+std::atomic<std::uint64_t> gCalls{0};
+inline void count() { gCalls.fetch_add(1, std::memory_order_relaxed); }
 }  // namespace
 
-std::uint64_t hl::bench::allocationCount() { return gNews.load(std::memory_order_relaxed); }
+std::uint64_t hl::bench::allocationCount() { return gCalls.load(std::memory_order_relaxed); }
 
-void* operator new(std::size_t size) { return orThrow(allocate(size)); }
-void* operator new[](std::size_t size) { return orThrow(allocate(size)); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void* operator new(std::size_t size, std::align_val_t align) { return orThrow(allocateAligned(size, align)); }
-void* operator new[](std::size_t size, std::align_val_t align) { return orThrow(allocateAligned(size, align)); }
-void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
-    return allocateAligned(size, align);
-}
-void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
-    return allocateAligned(size, align);
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer (the tests that link this), its allocator serves every call, and tells
+// a hook of each one; replacing malloc there would take memory from under it.
+// The sanitizer runtime's own entry point (GCC ships no header for it).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, std::size_t),
+                                                         void (*onFree)(const volatile void*));
+
+namespace {
+void onAllocation(const volatile void*, std::size_t) { count(); }
+void onRelease(const volatile void*) {}
+const int gHooked = __sanitizer_install_malloc_and_free_hooks(onAllocation, onRelease);
+}  // namespace
+
+#else
+// glibc lets a program replace its allocator by defining these; each one counts and then hands
+// the call to glibc's own. Since operator new and every library call through them, nothing asks
+// for memory unseen.
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+void __libc_free(void*);
 }
 
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+extern "C" {
+
+void* malloc(std::size_t size) {
+    count();
+    return __libc_malloc(size);
+}
+
+void* calloc(std::size_t n, std::size_t size) {
+    count();
+    return __libc_calloc(n, size);
+}
+
+void* realloc(void* p, std::size_t size) {
+    count();
+    return __libc_realloc(p, size);
+}
+
+void free(void* p) { __libc_free(p); }
+
+void* memalign(std::size_t align, std::size_t size) {
+    count();
+    return __libc_memalign(align, size);
+}
+
+void* aligned_alloc(std::size_t align, std::size_t size) {
+    count();
+    return __libc_memalign(align, size);
+}
+
+int posix_memalign(void** out, std::size_t align, std::size_t size) {
+    count();
+    if (align < sizeof(void*) || (align & (align - 1)) != 0) return 22;  // EINVAL
+    void* p = __libc_memalign(align, size);
+    if (!p) return 12;  // ENOMEM
+    *out = p;
+    return 0;
+}
+
+void* valloc(std::size_t size) {
+    count();
+    return __libc_memalign(4096, size);
+}
+
+void* pvalloc(std::size_t size) {
+    count();
+    return __libc_memalign(4096, (size + 4095) / 4096 * 4096);
+}
+
+}  // extern "C"
+
+#endif

@@ -28,7 +28,9 @@ function(hueland_layers)
   add_library(${p}_warnings INTERFACE)
   target_compile_options(${p}_warnings INTERFACE -Wall -Wextra -Wpedantic
     # Nothing reads errno after maths; without it sqrt compiles to one instruction and vectorises.
-    -fno-math-errno ${ARG_FLAGS})
+    -fno-math-errno
+    # No fused multiply-add: the stamp's version for each instruction set must round alike.
+    -ffp-contract=off ${ARG_FLAGS})
 
   add_library(${p}_engine STATIC ${HUELAND_ENGINE_SOURCES})
   target_include_directories(${p}_engine PUBLIC ${HUELAND_ROOT}/src)

@@ -93,6 +93,10 @@ void HouseAdPlayer::attach(Scene& scene) {
     countdown_ = &addLabel(scene, "House Ad Countdown", panel, {0.0f, 0.22f, 1.0f, 0.06f}, "", 26.0f, kQuietInk);
     panel.setActive(false);
     panel_ = &panel;
+    // Room for every text an ad shows, so showing one allocates nothing.
+    kind_->text.reserve(64);
+    text_->text.reserve(128);
+    bannerText_->text.reserve(128);
 
 }
 

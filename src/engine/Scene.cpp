@@ -14,7 +14,7 @@ namespace hl {
 static constexpr double kWaitTolerance = 1e-6;
 
 struct Scene::RoutineEntry {
-    Component* owner;
+    Component* owner = nullptr;
     std::string name;
     Routine::Handle handle;
     WaitKind wait = WaitKind::None;
@@ -32,6 +32,7 @@ Scene::Scene(SceneServices services) : services_(services), random_(services.see
     unstarted_.reserve(64);
     pendingDestroy_.reserve(16);
     routines_.reserve(32);
+    spareRoutines_.reserve(kSpareRoutines);
     for (auto* scratch : {&scratchCopy_, &scratchDestroy_, &scratchOrder_, &scratchDoomed_}) scratch->reserve(64);
 }
 
@@ -57,6 +58,7 @@ GameObject& Scene::createObject(std::string name, GameObject* parent) {
         parent->children_.push_back(&o);
     }
     orderDirty_ = true;
+    ++hierarchyEpoch_;
     return o;
 }
 
@@ -148,6 +150,7 @@ bool Scene::rearm(const GameObject& original, GameObject& copy) {
 // Depth-first like the copy itself; a pickup is three levels deep.
 void Scene::rearmSubtree(const GameObject& original, GameObject& copy) {
     copy.active_ = original.active_;
+    ++hierarchyEpoch_;
     copy.localPosition_ = original.localPosition_;
     copy.localEuler_ = original.localEuler_;
     copy.localScale_ = original.localScale_;
@@ -180,6 +183,10 @@ void Scene::wakeSubtree(GameObject& object) {
 void Scene::begin() {
     if (begun_) return;
     begun_ = true;
+    // Room for the routines a scene runs at once, so that starting one mid-match (the
+    // elimination clock, the offer's timer) allocates nothing.
+    reserveRoutineFrames();
+    while (spareRoutines_.size() < kSpareRoutines) spareRoutines_.push_back(newRoutineEntry());
     rebuildOrder();
     // Wake all before any starts: iterate a snapshot of the initial scene.
     const std::vector<GameObject*> initial = order_;
@@ -188,6 +195,9 @@ void Scene::begin() {
     runStartPass();
     flushDestroyed();
     sweepRoutines();
+    // What start() made (the bots) joins the order now rather than in the first frame, whose
+    // rebuild would grow the lists.
+    if (orderDirty_) rebuildOrder();
 }
 
 void Scene::runStartPass() {
@@ -223,9 +233,15 @@ void Scene::runFrame(const FrameInput& input) {
 
     runStartPass();
     if (orderDirty_) rebuildOrder();
+    // Whether each object is active in the hierarchy, worked out once down the tree (parents come
+    // first in scene order) instead of up the tree for every component. Once an update changes an
+    // active flag or the tree, the rest of the pass asks each object again.
+    for (GameObject* o : order_) o->activeThisFrame_ = o->active_ && (!o->parent_ || o->parent_->activeThisFrame_);
+    const std::uint64_t epoch = hierarchyEpoch_;
     for (std::size_t i = 0; i < updateList_.size(); ++i) {
         Component* c = updateList_[i];
-        if (!c->started_ || c->destroyed_ || c->owner_->destroyed_ || !c->owner_->activeInHierarchy()) continue;
+        if (!c->started_ || c->destroyed_ || c->owner_->destroyed_) continue;
+        if (!(hierarchyEpoch_ == epoch ? c->owner_->activeThisFrame_ : c->owner_->activeInHierarchy())) continue;
         c->update();
     }
 
@@ -274,9 +290,21 @@ void Scene::startRoutine(Component& owner, std::string_view name, Routine routin
         h.destroy();
         return;
     }
-    auto entry = std::make_unique<RoutineEntry>();
+    std::unique_ptr<RoutineEntry> entry;
+    if (spareRoutines_.empty()) {
+        entry = newRoutineEntry();
+    } else {
+        entry = std::move(spareRoutines_.back());
+        spareRoutines_.pop_back();
+        entry->wait = WaitKind::None;
+        entry->waitStart = 0.0;
+        entry->seconds = 0.0f;
+        entry->waitFrame = 0;
+        entry->running = false;
+        entry->stopped = false;
+    }
     entry->owner = &owner;
-    entry->name = std::string(name);
+    entry->name.assign(name);  // into the room the entry kept
     entry->handle = h;
     routines_.push_back(std::move(entry));
     resume(routines_.size() - 1);
@@ -346,8 +374,25 @@ std::size_t Scene::routineCount() const {
     return n;
 }
 
+std::unique_ptr<Scene::RoutineEntry> Scene::newRoutineEntry() {
+    auto entry = std::make_unique<RoutineEntry>();
+    entry->name.reserve(kRoutineNameRoom);
+    return entry;
+}
+
 void Scene::sweepRoutines() {
-    std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& r) { return r->stopped && !r->running && !r->handle; });
+    // Finished entries are kept for the next start, up to a few; the order of the rest holds.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < routines_.size(); ++i) {
+        std::unique_ptr<RoutineEntry>& r = routines_[i];
+        if (r->stopped && !r->running && !r->handle) {
+            if (spareRoutines_.size() < kSpareRoutines) spareRoutines_.push_back(std::move(r));
+            continue;
+        }
+        if (kept != i) routines_[kept] = std::move(r);
+        ++kept;
+    }
+    routines_.resize(kept);
 }
 
 void Scene::registerCollider(BoxCollider* collider) {
@@ -407,6 +452,7 @@ void Scene::flushDestroyed() {
             return std::find(doomed.begin(), doomed.end(), o.get()) != doomed.end();
         });
         orderDirty_ = true;
+        ++hierarchyEpoch_;
     }
     inDestroy_ = false;
 }

@@ -28,10 +28,6 @@ Color colorFor(const std::vector<Color>& colors, std::size_t index) {
     // The scene must author at least seven colours; with fewer, bots share them.
     return colors.empty() ? kFallbackColor : colors[index % colors.size()];
 }
-// The colours left for the bots, fetched afresh at every set-up.
-std::vector<Color> botColors() {
-    return SkinManager::instance ? SkinManager::instance->getAIColorList() : std::vector<Color>{};
-}
 }  // namespace
 
 void GameController::awake() { instance = this; }
@@ -45,7 +41,7 @@ void GameController::start() {
     referencesOk = requireReferences("GameController", {{myPlayerController, "myPlayerController"},
                                                         {LeaderBoardManager::instance, "LeaderBoardManager.instance"}});
     if (!referencesOk) return;
-    const std::vector<Color> colors = botColors();
+    const std::vector<Color>& colors = botColors();
     for (int id = 1; id <= kBotCount; ++id) {
         GameObject& copy = scene().instantiate(myPlayerController->gameObject());
         copy.setName("Bot " + std::to_string(id));
@@ -71,7 +67,7 @@ void GameController::startClicked() {
     LeaderBoardManager* board = LeaderBoardManager::instance;
     if (board) board->resetAll();
     if (ColorMap* map = ColorMap::instance) map->reset();
-    const std::vector<Color> colors = botColors();
+    const std::vector<Color>& colors = botColors();
     for (std::size_t i = 0; i < aiPlayerList.size(); ++i) {
         aiPlayerList[i]->initAIBeforeGame(colorFor(colors, i));
         aiPlayerList[i]->startGameClicked();
@@ -184,12 +180,20 @@ void GameController::SecondChance() {
 void GameController::reset() {
     myPlayerController->gameObject().setActive(true);
     if (groundCanvas) groundCanvas->clear();
-    const std::vector<Color> colors = botColors();
+    const std::vector<Color>& colors = botColors();
     for (std::size_t i = 0; i < aiPlayerList.size(); ++i) {
         // Tested against every bot's current place, this one's old place included.
         aiPlayerList[i]->gameObject().setPosition(getRandomPositionForPlacement());
         aiPlayerList[i]->initAIBeforeGame(colorFor(colors, i));
     }
+}
+
+const std::vector<Color>& GameController::botColors() {
+    if (SkinManager::instance)
+        SkinManager::instance->getAIColorList(botColors_);
+    else
+        botColors_.clear();
+    return botColors_;
 }
 
 PlayerController* GameController::pawnById(int playerId) const {

@@ -6,6 +6,7 @@
 
 #include "match/GameStates.h"
 #include "match/MatchObserver.h"
+#include "platform/Color.h"
 #include "platform/Component.h"
 #include "platform/Routine.h"
 #include "platform/Vec3.h"
@@ -54,6 +55,10 @@ public:
 
 private:
     PlayerController* pawnById(int playerId) const;
+    // The colours left for the bots, fetched afresh at every set-up into room kept from the
+    // first, so that starting a match allocates nothing.
+    const std::vector<Color>& botColors();
+    std::vector<Color> botColors_;
 
     // Set at start: the player's pawn and the leaderboard exist. Without them no bots are made
     // and no match starts.

@@ -9,6 +9,7 @@
 // A routine is created suspended; Component::startRoutine runs it at once, inside the call,
 // up to its first co_await. Only the three waits below may be awaited. Pass what a routine
 // needs as parameters by value: a coroutine lambda's captures dangle once the lambda is gone.
+#include <cstddef>
 #include <exception>
 #include <utility>
 
@@ -27,11 +28,22 @@ struct WaitForEndOfFrame {};
 
 enum class WaitKind { None, Seconds, NextFrame, EndOfFrame };
 
+// Where routines' coroutine frames live: blocks kept for reuse, in size classes, per thread, so
+// that starting a routine in a frame allocates nothing once blocks of its size exist.
+// reserveRoutineFrames puts a few blocks of every class in place (Scene::begin calls it); a
+// frame larger than the largest class comes from operator new.
+void* allocateRoutineFrame(std::size_t size);
+void freeRoutineFrame(void* frame, std::size_t size) noexcept;
+void reserveRoutineFrames();
+
 class Routine {
 public:
     struct promise_type {
         WaitKind wait = WaitKind::None;
         float seconds = 0.0f;
+
+        static void* operator new(std::size_t size) { return allocateRoutineFrame(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept { freeRoutineFrame(frame, size); }
 
         Routine get_return_object() { return Routine{Handle::from_promise(*this)}; }
         coro::suspend_always initial_suspend() noexcept { return {}; }

@@ -148,6 +148,7 @@ private:
     void resume(std::size_t index);
     void stopEntry(RoutineEntry& entry);
     void sweepRoutines();
+    static std::unique_ptr<RoutineEntry> newRoutineEntry();
     void flushDestroyed();
     void rebuildOrder();
     void destroyNow(GameObject& object);
@@ -170,9 +171,16 @@ private:
     std::vector<GameObject*> pendingDestroy_;
     std::vector<BoxCollider*> colliders_;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    // Finished entries, names' room kept, for routines started later.
+    static constexpr std::size_t kSpareRoutines = 16;
+    static constexpr std::size_t kRoutineNameRoom = 48;
+    std::vector<std::unique_ptr<RoutineEntry>> spareRoutines_;
     // Reused work lists, one per operation, so walking a subtree allocates nothing.
     std::vector<GameObject*> scratchCopy_, scratchDestroy_, scratchOrder_, scratchDoomed_;
     bool orderDirty_ = true;
+    // Counts changes of active flags and of the tree, so a frame knows when its view of which
+    // objects are active has gone stale.
+    std::uint64_t hierarchyEpoch_ = 0;
     bool begun_ = false;
     bool inFrame_ = false;
     bool inDestroy_ = false;

@@ -1,31 +1,49 @@
 #pragma once
-// Text images for the UI, one GL texture per widget and text slot, rasterised only when that
-// widget's text, size or room changes, so a steady screen costs no rasterising and no
-// allocation. Entries a widget stops asking for are dropped after a while (pickup labels come
-// and go all match long). The rasterizer is borrowed and must outlive the cache. Needs a
-// current GL context for every call and the destructor; a call that makes a texture leaves
-// no texture bound and the unpack alignment at 4.
+// Text images for the UI, one per widget and text slot, rasterised only when that widget's text,
+// size or room changes, so a steady screen costs no rasterising and no allocation. Entries a
+// widget stops asking for are dropped after a while (pickup labels come and go all match long).
+//
+// Nothing here may stall a frame. Textures come from a pool and are made once, in a few size
+// classes, and never re-specified: a new image is written into a texture's corner with
+// glTexSubImage2D (text needs no mipmaps: it is drawn at or near its own size), and into one no
+// frame has drawn with for two frames, so the driver never waits for a frame still being drawn
+// before it may write. Rasterising is spread over frames: a frame changes at most
+// kRebuildsPerFrame labels already on screen, and only while it has spent less than
+// kShownBudgetMs on them (the others keep their old image a frame or two longer), and makes new
+// labels only while it has spent less than kNewBudgetMs (the others appear a frame later). Each
+// kind always gets one label a frame, so everything is shown in the end. Where rasterising is
+// cheap (the desktop's font library) a whole screen still comes up in one frame; where it is dear
+// (the browser's canvas text, read back from the GPU) a table fills in over a few frames.
+//
+// The rasterizer is borrowed and must outlive the cache. Needs a current GL context for every
+// call and the destructor; a call that writes a texture leaves no texture bound and the unpack
+// alignment at 4.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "render/Gl.h"
 #include "render/TextRasterizer.h"
 
 namespace hl {
 
-// A label as drawn: its texture (coverage in the red channel) and size in framebuffer pixels.
+// A label as drawn: its texture (coverage in the red channel), size in framebuffer pixels, and
+// the texture coordinates of the image's far corner (the image fills [0, u1] × [0, v1]).
 struct Label {
     GLuint texture = 0;
     int width = 0;
     int height = 0;
     int pixelSize = 0;  // the size it was rasterised at, after fitting
+    float u1 = 1.0f;
+    float v1 = 1.0f;
 };
 
 class LabelCache {
 public:
-    explicit LabelCache(TextRasterizer& text) : text_(text) {}
+    explicit LabelCache(TextRasterizer& text);
     LabelCache(const LabelCache&) = delete;
     LabelCache& operator=(const LabelCache&) = delete;
     ~LabelCache();
@@ -41,9 +59,14 @@ public:
     void endFrame();
 
     TextRasterizer& text() { return text_; }
+    // Textures made since creation (each one a glTexImage2D); lets tests see the pool work.
+    std::size_t texturesMade() const { return texturesMade_; }
 
     static constexpr float kMinShrink = 0.6f;
     static constexpr unsigned kKeepFrames = 120;
+    static constexpr int kRebuildsPerFrame = 3;
+    static constexpr double kShownBudgetMs = 2.0;
+    static constexpr double kNewBudgetMs = 8.0;
 
 private:
     struct Key {
@@ -57,22 +80,38 @@ private:
         }
     };
     struct Entry {
-        std::string text;
+        std::string text;  // what the widget wants shown
         int requestedSize = 0;
         int fitWidth = 0;
         float minShrink = kMinShrink;
+        bool current = false;  // the label shows `text` at that size and room
         unsigned lastUsed = 0;
+        int capacityWidth = 0, capacityHeight = 0;
         Label label;
+    };
+    struct Spare {
+        GLuint texture;
+        int width, height;
+        unsigned freedAt;  // frame it was last drawn with
     };
     void rebuild(Entry& entry);
     // The longest start of `text` that fits `width` at `size` as above, into shown_.
     void shorten(std::string_view text, int size, int width);
+    // A texture of at least w × h texels, from the pool or made; its size class in capW × capH.
+    GLuint takeTexture(int w, int h, int& capW, int& capH);
+    void giveBack(Entry& entry);
 
     TextRasterizer& text_;
     std::unordered_map<Key, Entry, KeyHash> entries_;
-    TextBitmap bitmap_;  // reused for every rasterisation
-    std::string shown_;  // the text as drawn, when it had to be shortened
+    std::vector<Spare> spares_;
+    std::vector<std::uint8_t> zeros_;  // clears the texel border around an image
+    TextBitmap bitmap_;                // reused for every rasterisation
+    std::string shown_;                // the text as drawn, when it had to be shortened
     unsigned frame_ = 0;
+    int rebuildsThisFrame_ = 0;
+    int madeThisFrame_ = 0;
+    double shownSpentMs_ = 0.0, newSpentMs_ = 0.0;
+    std::size_t texturesMade_ = 0;
 };
 
 }  // namespace hl

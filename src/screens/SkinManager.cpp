@@ -52,10 +52,15 @@ Color SkinManager::getMyPlayerColor() const {
 
 std::vector<Color> SkinManager::getAIColorList() const {
     std::vector<Color> left;
-    left.reserve(colorList.size());
-    for (std::size_t i = 0; i < colorList.size(); ++i)
-        if (static_cast<int>(i) != playerColorIndex) left.push_back(colorList[i]);
+    getAIColorList(left);
     return left;
+}
+
+void SkinManager::getAIColorList(std::vector<Color>& out) const {
+    out.clear();
+    out.reserve(colorList.size());
+    for (std::size_t i = 0; i < colorList.size(); ++i)
+        if (static_cast<int>(i) != playerColorIndex) out.push_back(colorList[i]);
 }
 
 }  // namespace hl

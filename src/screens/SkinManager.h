@@ -22,6 +22,8 @@ public:
     Color getMyPlayerColor() const;
     // Every colour but the player's, by position, in list order; a fresh list each call.
     std::vector<Color> getAIColorList() const;
+    // The same colours written into `out`, whose room is reused: no allocation once it has room.
+    void getAIColorList(std::vector<Color>& out) const;
     int colorIndex() const { return playerColorIndex; }
     // Changes the whole list (another palette), keeping the player's position in it: the
     // player's pawn is recoloured at once, and so are the bots, with the colours the next

@@ -29,6 +29,9 @@ PrimaryAdNetwork* AdvertisementManager::primary() const { return scene().service
 SecondaryAdNetwork* AdvertisementManager::secondary() const { return scene().services().secondaryAds; }
 
 void AdvertisementManager::start() {
+    // Room for a reward or two in each list: showing a rewarded ad allocates nothing.
+    OnRewardedVideoWatched.reserve(4);
+    pendingRewards_.reserve(4);
     scene().log().line("Advertisement Manager started !");
     lastAdShownTime = now();
     const ServiceSettings* settings = scene().services().settings;
@@ -180,10 +183,22 @@ void AdvertisementManager::secondary_showRewarded() {
 
 void AdvertisementManager::runPendingReward() {
     // Cleared before running, so a handler that asks for another ad keeps its new callback.
-    std::vector<std::function<void()>> pending;
-    pending.swap(OnRewardedVideoWatched);
-    for (auto& handler : pending)
+    // The two lists trade buffers, so neither has to allocate again; a reward handed out from
+    // inside a handler (never done by the game) falls back to a list of its own.
+    if (runningRewards_) {
+        std::vector<std::function<void()>> pending;
+        pending.swap(OnRewardedVideoWatched);
+        for (auto& handler : pending)
+            if (handler) handler();
+        return;
+    }
+    runningRewards_ = true;
+    pendingRewards_.clear();
+    pendingRewards_.swap(OnRewardedVideoWatched);
+    for (auto& handler : pendingRewards_)
         if (handler) handler();
+    pendingRewards_.clear();
+    runningRewards_ = false;
 }
 
 void AdvertisementManager::onPrimaryReady(const std::string& placementId) {

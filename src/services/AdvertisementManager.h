@@ -86,6 +86,8 @@ private:
     Routine ShowBannerWhenReady();
     Routine secondaryRequestThread();
     void runPendingReward();
+    std::vector<std::function<void()>> pendingRewards_;
+    bool runningRewards_ = false;
     float now() const;
     PrimaryAdNetwork* primary() const;
     SecondaryAdNetwork* secondary() const;

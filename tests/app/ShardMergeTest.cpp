@@ -152,7 +152,11 @@ TEST(ShardThroughParallel, MergedShardsPrintWhatTheUnshardedRunPrints) {
         const std::string b = binary().string();
         const std::string args = joined(run.args);
         std::string shards;
-        for (int k = 1; k <= run.shards; ++k) shards += " " + std::to_string(k);
+        // Appended in two steps: GCC 12 at -O3 warns falsely on " " + to_string (-Wrestrict).
+        for (int k = 1; k <= run.shards; ++k) {
+            shards += ' ';
+            shards += std::to_string(k);
+        }
         // HOME: parallel keeps its own files there; this test's stay in its folder.
         const std::string script = "set -e\ncd '" + tmp.path().string() + "'\nexport HOME=\"$PWD\"\n'" + b +
                                    "' simulate" + args + (run.chart ? " --chart whole.svg" : "") +

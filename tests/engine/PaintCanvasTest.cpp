@@ -103,7 +103,9 @@ TEST_F(PaintCanvasTest, HitOffTheCanvasChangesNothing) {
 }
 
 // A stamp hanging over an edge paints the part on the canvas and the dirty rectangle stays
-// inside it, so the renderer never uploads outside the texture.
+// inside it, so the renderer never uploads outside the texture. The rectangle holds the texels
+// that changed, so where only the disc's narrow end reaches the canvas it is narrower than the
+// disc's bounding square.
 TEST_F(PaintCanvasTest, StampOverAnEdgeIsClipped) {
     const float left = kGroundAt.x - kWorld / 2, right = kGroundAt.x + kWorld / 2;
     const float low = kGroundAt.z - kWorld / 2, high = kGroundAt.z + kWorld / 2;
@@ -114,7 +116,7 @@ TEST_F(PaintCanvasTest, StampOverAnEdgeIsClipped) {
         {left, kGroundAt.z, {0, 492, 20, 532}, 10, 512},
         {left - 0.1f, kGroundAt.z, {0, 492, 15, 532}, 7, 512},
         {right, high, {1004, 1004, kSize, kSize}, 1014, 1014},
-        {kGroundAt.x, low - 0.3f, {492, 0, 532, 5}, 512, 0},
+        {kGroundAt.x, low - 0.3f, {499, 0, 525, 5}, 512, 0},
     };
     for (const Case& c : cases) {
         canvas.clear();

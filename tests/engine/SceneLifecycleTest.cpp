@@ -187,6 +187,35 @@ TEST_F(SceneLifecycleTest, InactiveParentStopsChildUpdatesUntilReactivated) {
     EXPECT_EQ(take(), (Journal{"P.update@3", "C.update@3"}));
 }
 
+// An update that switches objects off or on is seen by the updates after it in the same frame:
+// the frame's view of which objects are active gives way once a flag changes.
+TEST_F(SceneLifecycleTest, AnUpdateThatSwitchesObjectsIsSeenLaterInTheSameFrame) {
+    GameObject& a = object("A");
+    GameObject& p = object("P");
+    GameObject& c = object("C", &p);
+    GameObject& q = object("Q");
+    GameObject& d = object("D", &q);
+    q.setActive(false);
+    t.scene.begin();
+    take();
+    // A switches P's subtree off and Q's on: C is skipped, Q and D (woken now) run this frame.
+    probeOf(a).onUpdate = [&](Probe&) {
+        p.setActive(false);
+        q.setActive(true);
+    };
+    t.backend.step();
+    const Journal j = take();
+    EXPECT_EQ(std::count(j.begin(), j.end(), "C.update@1"), 0) << ::testing::PrintToString(j);
+    EXPECT_EQ(std::count(j.begin(), j.end(), "D.update@1"), 0) << "D had not started: " << ::testing::PrintToString(j);
+    probeOf(a).onUpdate = nullptr;
+    t.backend.step();
+    const Journal next = take();
+    EXPECT_EQ(std::count(next.begin(), next.end(), "C.update@2"), 0) << ::testing::PrintToString(next);
+    EXPECT_EQ(std::count(next.begin(), next.end(), "D.update@2"), 1) << ::testing::PrintToString(next);
+    (void)c;
+    (void)d;
+}
+
 Routine noteEveryEndOfFrame(Probe* probe) {
     for (;;) {
         co_await WaitForEndOfFrame{};

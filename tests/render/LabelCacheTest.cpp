@@ -1,6 +1,7 @@
-// Text too wide for its room, as a house banner on a 320-pixel-wide phone: the label shrinks
-// as far as it may, then keeps the most whole words that fit and ends in an ellipsis, never
-// half a character. Runs on SDL's offscreen driver (skipped where no GL context can be made).
+// The label cache on a real GL context (SDL's offscreen driver; skipped where none can be made),
+// with a rasterizer whose images are plain blocks: a label's image goes into a pooled texture
+// with nothing of an older, wider image left at its edge; changing texts all the time makes only
+// the few textures the pool needs; and a frame rasterises only a few labels already shown.
 #include "render/LabelCache.h"
 
 #include <gtest/gtest.h>
@@ -8,50 +9,52 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
+#define HL_GL_LEAKS_IGNORED __lsan::ScopedDisabler glLeaksIgnored
+#else
+#define HL_GL_LEAKS_IGNORED
 #endif
 
 namespace hl {
 namespace {
 
-// Every code point is as wide as half the pixel size; remembers what it drew last.
-class FixedWidthText : public TextRasterizer {
+// Each character is a 6 x 10 block of full coverage.
+class BlockText final : public TextRasterizer {
 public:
-    static int codePoints(std::string_view text) {
-        int n = 0;
-        for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-        return n;
+    bool measure(std::string_view text, int, int& w, int& h) override {
+        w = 6 * static_cast<int>(text.size());
+        h = 10;
+        return !text.empty();
     }
-    bool measure(std::string_view text, int pixelSize, int& width, int& height) override {
-        if (text.empty()) return false;
-        width = codePoints(text) * pixelSize / 2;
-        height = pixelSize;
+    int lineHeight(int) override { return 12; }
+    bool rasterize(std::string_view text, int size, TextBitmap& out) override {
+        int w = 0, h = 0;
+        if (!measure(text, size, w, h)) {
+            out = {};
+            return false;
+        }
+        ++made;
+        if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        out.width = w;
+        out.height = h;
+        out.coverage.assign(static_cast<std::size_t>(w * h), 255);
         return true;
     }
-    int lineHeight(int pixelSize) override { return pixelSize; }
-    bool rasterize(std::string_view text, int pixelSize, TextBitmap& out) override {
-        if (!measure(text, pixelSize, out.width, out.height)) return false;
-        out.coverage.assign(static_cast<std::size_t>(out.width * out.height), 255);
-        drawn.assign(text);
-        ++count;
-        return true;
-    }
-    std::size_t rasterCount() const override { return count; }
-
-    std::string drawn;
-    std::size_t count = 0;
+    std::size_t rasterCount() const override { return made; }
+    std::size_t made = 0;
+    bool slow = false;  // as the browser's canvas text, read back from the GPU
 };
 
 class LabelCacheTest : public testing::Test {
 protected:
     void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_disable();  // Mesa's compiled shaders hold blocks the leak checker cannot see
-        lsanDisabled_ = true;
-#endif
+        HL_GL_LEAKS_IGNORED;
         static const bool video = [] {
             SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
             return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
@@ -63,64 +66,124 @@ protected:
         window_ = SDL_CreateWindow("labels", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (window_) context_ = SDL_GL_CreateContext(window_);
         if (!context_) GTEST_SKIP() << "no GL context: " << SDL_GetError();
+        cache_ = std::make_unique<LabelCache>(text_);
     }
     void TearDown() override {
+        HL_GL_LEAKS_IGNORED;
+        cache_.reset();
         if (context_) SDL_GL_DeleteContext(context_);
         if (window_) SDL_DestroyWindow(window_);
-#if defined(__SANITIZE_ADDRESS__)
-        if (lsanDisabled_) __lsan_enable();
-#endif
+    }
+    // The whole texture behind a label, rows as uploaded.
+    std::vector<unsigned char> texels(const Label& l, int& w, int& h) {
+        glBindTexture(GL_TEXTURE_2D, l.texture);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+        std::vector<unsigned char> px(static_cast<std::size_t>(w * h));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, px.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return px;
     }
 
+    BlockText text_;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
-    bool lsanDisabled_ = false;
+    std::unique_ptr<LabelCache> cache_;
 };
 
-TEST_F(LabelCacheTest, TextTooWideShrinksThenKeepsWholeSentencesOrWordsWithAnEllipsis) {
-    const std::string banner = "Hueland: six rivals, one arena, your colour";  // 43 code points
-    const struct {
-        const char* what;
-        std::string text;
-        int fitWidth;  // at size 20 each code point is 10 px; the smallest size (12) gives 6 px
-        std::string drawn;
-        int size;
-    } cases[] = {
-        {"fits as it is", banner, 430, banner, 20},
-        {"fits once shrunk", banner, 300, banner, 13},
-        {"no limit", banner, 0, banner, 20},
-        {"too wide even shrunk: whole words, no dangling comma", banner, 200, "Hueland: six rivals, one arena…", 12},
-        {"only the first word fits", banner, 60, "Hueland…", 12},
-        {"one long word: characters", "Supercalifragilistic", 60, "Supercali…", 12},
-        {"a cut never splits a character", "Ñandúñandúñandúñandú", 40, "Ñandú…", 12},
-        {"whole sentences need no ellipsis", "Paint the whole arena. Outlast six rivals.", 200, "Paint the whole arena.", 12},
-        {"a sentence too long: its words", "Paint the whole arena. Outlast six rivals.", 100, "Paint the whole…", 12},
-    };
-    for (const auto& c : cases) {
-        FixedWidthText text;
-        LabelCache cache(text);
-        const Label* label = cache.get(&c, 0, c.text, 20, c.fitWidth);
-        ASSERT_NE(label, nullptr) << c.what;
-        EXPECT_EQ(text.drawn, c.drawn) << c.what;
-        EXPECT_EQ(label->pixelSize, c.size) << c.what;
-        if (c.fitWidth > 0) {
-            EXPECT_LE(label->width, c.fitWidth) << c.what;
+TEST_F(LabelCacheTest, ARecycledTextureShowsNothingOfTheWiderImageBefore) {
+    HL_GL_LEAKS_IGNORED;
+    const int owner = 0;
+    // Wide and narrow in turn; after a few frames the narrow image lands in a texture that
+    // held the wide one.
+    for (int frame = 0; frame < 12; ++frame) {
+        const std::string t = frame % 2 == 0 ? "WWWWWWWW" : "iii";
+        const Label* l = cache_->get(&owner, 0, t, 20);
+        ASSERT_NE(l, nullptr);
+        ASSERT_EQ(l->width, 6 * static_cast<int>(t.size()));
+        int w = 0, h = 0;
+        const std::vector<unsigned char> px = texels(*l, w, h);
+        ASSERT_GT(w, l->width);
+        ASSERT_GT(h, l->height);
+        EXPECT_FLOAT_EQ(l->u1, static_cast<float>(l->width) / static_cast<float>(w));
+        EXPECT_FLOAT_EQ(l->v1, static_cast<float>(l->height) / static_cast<float>(h));
+        for (int y = 0; y < l->height; ++y) {
+            EXPECT_EQ(px[static_cast<std::size_t>(y * w)], 255) << "frame " << frame << " row " << y;
+            EXPECT_EQ(px[static_cast<std::size_t>(y * w + l->width)], 0) << "frame " << frame << " row " << y;
         }
+        for (int x = 0; x <= l->width; ++x) EXPECT_EQ(px[static_cast<std::size_t>(l->height * w + x)], 0) << x;
+        cache_->endFrame();
     }
 }
 
-TEST_F(LabelCacheTest, AShortenedLabelIsMadeOnceAndRemadeWhenItsRoomGrows) {
-    FixedWidthText text;
-    LabelCache cache(text);
-    const std::string banner = "Hueland: paint the arena, be the last one standing";
-    int owner = 0;
-    cache.get(&owner, 0, banner, 20, 200);
-    cache.get(&owner, 0, banner, 20, 200);
-    EXPECT_EQ(text.count, 1u) << "a steady screen rasterises nothing";
-    EXPECT_EQ(text.drawn, "Hueland: paint the arena, be the…");
-    cache.get(&owner, 0, banner, 20, 1000);
-    EXPECT_EQ(text.count, 2u);
-    EXPECT_EQ(text.drawn, banner);
+TEST_F(LabelCacheTest, ChangingTextsAllTheTimeMakesOnlyTheTexturesThePoolNeeds) {
+    HL_GL_LEAKS_IGNORED;
+    int owners[8];
+    auto frame = [&](int n) {
+        for (int i = 0; i < 8; ++i) {
+            // A leaderboard's rows: the figures change every frame, the length now and then.
+            const std::string t = "row " + std::to_string(i) + " " + std::to_string((n * 7 + i) % 1000) + "%";
+            ASSERT_NE(cache_->get(&owners[i], 0, t, 20), nullptr);
+        }
+        cache_->endFrame();
+    };
+    // Some 900 images over the run. The pool needs one texture per label, plus those freed in
+    // the last two frames, plus the frame's own: how many a frame rebuilds depends on how fast
+    // the machine is, so the bound allows the most, three a frame.
+    for (int n = 0; n < 330; ++n) frame(n);
+    EXPECT_GT(text_.made, 300u);
+    EXPECT_LE(cache_->texturesMade(), 8u + 3u * LabelCache::kRebuildsPerFrame);
+}
+
+TEST_F(LabelCacheTest, AFrameRasterisesAFewShownLabelsAndTheRestFollow) {
+    HL_GL_LEAKS_IGNORED;
+    constexpr int kRows = 10;
+    int owners[kRows];
+    // Cheap new labels all come up in the frame that asks for them (8 ms is room for far more
+    // than ten blocks, even on a busy machine).
+    int shown = 0;
+    for (int i = 0; i < kRows; ++i) shown += cache_->get(&owners[i], 0, "old", 20) ? 1 : 0;
+    cache_->endFrame();
+    EXPECT_EQ(shown, kRows);
+
+    int frames = 0;
+    for (bool allNew = false; !allNew && frames < 2 * kRows; ++frames) {
+        const std::size_t before = text_.made;
+        allNew = true;
+        for (int i = 0; i < kRows; ++i) {
+            const Label* l = cache_->get(&owners[i], 0, "newer", 20);
+            ASSERT_NE(l, nullptr) << "a label shown before never disappears";
+            allNew = allNew && l->width == 6 * 5;
+        }
+        cache_->endFrame();
+        EXPECT_LE(text_.made - before, static_cast<std::size_t>(LabelCache::kRebuildsPerFrame)) << "frame " << frames;
+    }
+    // Three a frame at most, one at least (fewer than three only where each took over 2 ms).
+    EXPECT_GE(frames, (kRows + LabelCache::kRebuildsPerFrame - 1) / LabelCache::kRebuildsPerFrame);
+    EXPECT_LE(frames, kRows);
+}
+
+// Where each label takes milliseconds, a screen that opens with many new labels fills in over a
+// few frames instead of holding one frame for all of them.
+TEST_F(LabelCacheTest, DearNewLabelsAreSpreadOverFramesAndAllArrive) {
+    HL_GL_LEAKS_IGNORED;
+    text_.slow = true;
+    constexpr int kRows = 10;
+    int owners[kRows];
+    int frames = 0, shown = 0;
+    for (; shown < kRows && frames < kRows; ++frames) {
+        const std::size_t before = text_.made;
+        shown = 0;
+        for (int i = 0; i < kRows; ++i) shown += cache_->get(&owners[i], 0, "row " + std::to_string(i), 20) ? 1 : 0;
+        cache_->endFrame();
+        const std::size_t made = text_.made - before;
+        EXPECT_GE(made, 1u) << "frame " << frames;
+        // 3 ms each against an 8 ms budget: the third label ends the frame's making.
+        EXPECT_LE(made, 3u) << "frame " << frames;
+    }
+    EXPECT_EQ(shown, kRows);
+    EXPECT_GE(frames, 4);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Measures the browser build: download size (wasm + JS, gzipped), start-up time to the main
-// menu, and frame times of an autostarted match in headless Chromium with SwiftShader.
-//   node tests/web/bench.js [--frames 600] [--loads 5]
+// menu, frame times of an autostarted match in headless Chromium with SwiftShader, and the
+// game's own work in every frame of a whole match: the countdown, --match seconds of play, the
+// player's elimination, the second-chance offer and the results.
+//   node tests/web/bench.js [--frames 600] [--loads 5] [--match 60]
 // Needs build/web (bash scripts/web.sh --build) and the packages of install-deps.sh --web.
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -13,6 +15,7 @@ const arg = (name, fallback) => {
 };
 const frames = arg('--frames', 600);
 const loads = arg('--loads', 5);
+const matchSeconds = arg('--match', 60);
 
 const quantile = (values, q) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -36,6 +39,16 @@ const server = await serve({
   '/values': (req, res) => {
     res.writeHead(200, { 'Content-Type': 'application/json' });
     res.end(JSON.stringify({ first_kill: '600', others_kill: '600', ad2adTime: '60' }));
+  },
+  // The whole match: the first elimination --match seconds into play takes the player, who
+  // does not steer, out.
+  '/match-settings.json': (req, res) => {
+    res.writeHead(200, { 'Content-Type': 'application/json' });
+    res.end(JSON.stringify({ remoteValuesUrl: `http://${req.headers.host}/match-values` }));
+  },
+  '/match-values': (req, res) => {
+    res.writeHead(200, { 'Content-Type': 'application/json' });
+    res.end(JSON.stringify({ first_kill: String(matchSeconds), others_kill: '5', ad2adTime: '60' }));
   },
 });
 const browser = await launch();
@@ -72,6 +85,38 @@ try {
   await context.close();
   const work = run.work.slice(0, frames), intervals = run.intervals.slice(0, frames);
 
+  // A whole match, every frame's own work collected as it comes (the page keeps only the last
+  // few thousand).
+  const whole = [];
+  let wholeInMatch = 0;
+  {
+    const matchContext = await browser.createBrowserContext();
+    const matchPage = await phonePage(matchContext);
+    await matchPage.setRequestInterception(true);
+    matchPage.on('request', (r) => {
+      if (r.url().endsWith('/settings.json')) r.continue({ url: r.url().replace('/settings.json', '/match-settings.json') });
+      else r.continue();
+    });
+    await matchPage.goto(`${server.base}/?autostart&seed=1`, { waitUntil: 'load' });
+    await matchPage.waitForFunction(() => window.hueland && window.hueland.frames > 0, { timeout: 60000, polling: 50 });
+    let seen = 0, started = false, endedAt = 0;
+    const deadline = Date.now() + (matchSeconds + 60) * 1000;
+    while (Date.now() < deadline) {
+      await new Promise((ok) => setTimeout(ok, 250));
+      const got = await matchPage.evaluate((n) => {
+        const h = window.hueland;
+        const fresh = Math.min(h.frames - n, h.work.length);
+        return { frames: h.frames, work: h.work.slice(h.work.length - fresh), inMatch: h.inMatch };
+      }, seen);
+      seen = got.frames;
+      whole.push(...got.work);
+      if (got.inMatch) { started = true; wholeInMatch = whole.length; }
+      if (started && !got.inMatch && !endedAt) endedAt = Date.now();
+      if (endedAt && Date.now() - endedAt > 8000) break;
+    }
+    await matchContext.close();
+  }
+
   const kb = (n) => `${(n / 1024).toFixed(0)} KiB`;
   const ms = (n) => `${n.toFixed(2)} ms`;
   console.log(`| what | value |`);
@@ -81,6 +126,9 @@ try {
   console.log(`| frame work in the game (wasm), ${work.length} match frames | median ${ms(median(work))}, p99 ${ms(quantile(work, 0.99))} |`);
   console.log(`| frame to frame (requestAnimationFrame), same frames | median ${ms(median(intervals))}, p99 ${ms(quantile(intervals, 0.99))} |`);
   if (!run.inMatch) console.log('(the match ended during the measurement)');
+  const max = (v) => v.reduce((a, b) => Math.max(a, b), 0);
+  console.log(`| frame work in the game (wasm), a whole match with the results, ${whole.length} frames (${wholeInMatch} to the match's end) | median ${ms(median(whole))}, p99 ${ms(quantile(whole, 0.99))}, max ${ms(max(whole))} (after the first frame ${ms(max(whole.slice(1)))}); frames over 16 ms: ${whole.filter((w) => w > 16).length} |`);
+  console.log(`(frames over 16 ms, by their place among the ${whole.length}: ${whole.map((w, i) => [w, i]).filter(([w]) => w > 16).map(([w, i]) => `${i}: ${ms(w)}`).join(', ')})`);
 } finally {
   await browser.close();
   await server.close();

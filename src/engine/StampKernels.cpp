@@ -1,0 +1,455 @@
+#include "engine/StampKernels.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define HL_STAMP_X86 1
+#endif
+
+// Every version computes a texel's weight with the same float operations in the same order
+// (no fused multiply-add: the build turns contraction off), so the bytes agree; a texel that
+// already holds the brush colour is left alone, since blending a colour over itself gives the
+// colour back at any weight. That is most of a pawn's disc: it moves a few texels a frame
+// over its own trail.
+
+namespace hl::stamp {
+
+namespace {
+
+// Clamps in float before converting: a far-off hit must not overflow the int cast.
+inline int clampToInt(float f, int lo, int hi) {
+    if (!(f > static_cast<float>(lo))) return lo;
+    if (f >= static_cast<float>(hi)) return hi;
+    return static_cast<int>(f);
+}
+
+// floor without a library call: x86-64's baseline has no rounding instruction. Floats of 2^23
+// and beyond are whole already.
+inline float floorFast(float f) {
+    if (!(std::fabs(f) < 8388608.0f)) return f;
+    const float t = static_cast<float>(static_cast<int>(f));
+    return t > f ? t - 1.0f : t;
+}
+
+// First texel index whose centre (i + 0.5) lies strictly right of `edge`.
+inline float firstCentreAfter(float edge) { return floorFast(edge - 0.5f) + 1.0f; }
+// One past the last texel index whose centre lies strictly left of `edge`.
+inline float endCentreBefore(float edge) { return -floorFast(0.5f - edge); }
+
+// A row's span inside the disc [sx0, sx1) and within it the span at full strength [ix0, ix1).
+struct Row {
+    int sx0, ix0, ix1, sx1;
+    float dy2;
+};
+
+inline bool rowOf(const Job& j, int y, Row& r) {
+    const float dy = static_cast<float>(y) + 0.5f - j.v;
+    r.dy2 = dy * dy;
+    if (r.dy2 >= j.r2) return false;
+    const float half = std::sqrt(j.r2 - r.dy2);
+    r.sx0 = clampToInt(firstCentreAfter(j.u - half), j.x0, j.x1);
+    r.sx1 = clampToInt(endCentreBefore(j.u + half), j.x0, j.x1);
+    r.ix0 = r.sx0;
+    r.ix1 = r.sx0;
+    if (j.ring <= 0.0f) {
+        r.ix1 = r.sx1;
+    } else if (r.dy2 < j.inner2) {
+        const float innerHalf = std::sqrt(j.inner2 - r.dy2);
+        r.ix0 = clampToInt(firstCentreAfter(j.u - innerHalf), r.sx0, r.sx1);
+        r.ix1 = clampToInt(endCentreBefore(j.u + innerHalf), r.ix0, r.sx1);
+    }
+    return true;
+}
+
+// Coverage * alpha in 256ths at texel x of a row of the fade ring.
+inline std::uint32_t fadeWeight(const Job& j, int x, float dy2) {
+    const float dx = static_cast<float>(x) + 0.5f - j.u;
+    const float d = std::sqrt(dx * dx + dy2);
+    const float weight = std::clamp((j.radius - d) * j.fadeScale, 0.0f, static_cast<float>(j.alphaWeight));
+    return static_cast<std::uint32_t>(weight + 0.5f);
+}
+
+// Moves a texel towards `src` by weight/256 (0..256), every byte alike:
+//   out = (src * w + dst * (256 - w) + 128) >> 8,
+// rounded to nearest, never past src, exactly src at w == 256 or when dst == src. Bytes are
+// worked two at a time in 16-bit lanes (the largest lane value, 255 * 256 + 128, still fits),
+// and since all four bytes get the same treatment the r, g, b, a memory order holds on any
+// endianness.
+inline std::uint32_t blendTexel(std::uint32_t dst, std::uint32_t src, std::uint32_t weight) {
+    constexpr std::uint32_t kLanes = 0x00FF00FFu;
+    constexpr std::uint32_t kHalf = 0x00800080u;
+    const std::uint32_t keep = 256u - weight;
+    const std::uint32_t even = (((src & kLanes) * weight + (dst & kLanes) * keep + kHalf) >> 8) & kLanes;
+    const std::uint32_t odd = (((src >> 8) & kLanes) * weight + ((dst >> 8) & kLanes) * keep + kHalf) & ~kLanes;
+    return even | odd;
+}
+
+// The bounding box of changed texels, grown row by row.
+struct Changed {
+    int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+    void add(int y, int from, int to) {  // texels [from, to) of row y
+        x0 = std::min(x0, from);
+        x1 = std::max(x1, to);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y + 1);
+    }
+    TexelRect rect() const { return x1 > x0 ? TexelRect{x0, y0, x1, y1} : TexelRect{}; }
+};
+
+// Texels [from, to) of row y, one at a time.
+inline void scalarSpan(const Job& j, std::uint32_t* row, int y, const Row& r, int from, int to, Changed& changed) {
+    int first = INT_MAX, last = INT_MIN;
+    for (int x = from; x < to; ++x) {
+        const std::uint32_t t = row[x];
+        if (t == j.packed) continue;
+        const std::uint32_t w = x >= r.ix0 && x < r.ix1 ? j.alphaWeight : fadeWeight(j, x, r.dy2);
+        const std::uint32_t n = blendTexel(t, j.packed, w);
+        if (n == t) continue;
+        row[x] = n;
+        first = std::min(first, x);
+        last = x;
+    }
+    if (last >= first) changed.add(y, first, last + 1);
+}
+
+}  // namespace
+
+TexelRect stampScalar(const Job& j) {
+    Changed changed;
+    for (int y = j.y0; y < j.y1; ++y) {
+        Row r;
+        if (!rowOf(j, y, r)) continue;
+        scalarSpan(j, j.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(j.width), y, r, r.sx0, r.sx1,
+                   changed);
+    }
+    return changed.rect();
+}
+
+#if defined(HL_STAMP_X86)
+
+namespace {
+
+// Four texels at once, each moved towards `src` by its own weight/256 (weights in 32-bit
+// lanes), exactly as blendTexel does.
+inline __m128i blend4(__m128i d, __m128i weights32, __m128i s16) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(128);
+    const __m128i full = _mm_set1_epi16(256);
+    auto mix = [&](__m128i dd, __m128i w) {
+        const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(s16, w), _mm_mullo_epi16(dd, _mm_sub_epi16(full, w)));
+        return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
+    };
+    const __m128i w16 = _mm_packs_epi32(weights32, weights32);  // w0 w1 w2 w3 w0 w1 w2 w3
+    const __m128i pairs = _mm_unpacklo_epi16(w16, w16);         // w0 w0 w1 w1 w2 w2 w3 w3
+    const __m128i lo = mix(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(pairs, pairs));
+    const __m128i hi = mix(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(pairs, pairs));
+    return _mm_packus_epi16(lo, hi);
+}
+
+// The spans of four rows at once, as rowOf finds them one by one (the same operations, so the
+// same ends); bit k of the result is set when row y + k crosses the disc.
+inline __m128 floor4(__m128 f) {
+    // floorFast, four at a time: truncate, step down where that went up; 2^23 and beyond kept.
+    const __m128 t = _mm_cvtepi32_ps(_mm_cvttps_epi32(f));
+    const __m128 down = _mm_and_ps(_mm_cmpgt_ps(t, f), _mm_set1_ps(1.0f));
+    const __m128 small = _mm_cmplt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), f), _mm_set1_ps(8388608.0f));
+    const __m128 fl = _mm_sub_ps(t, down);
+    return _mm_or_ps(_mm_and_ps(small, fl), _mm_andnot_ps(small, f));
+}
+
+inline __m128 clamp4(__m128 f, __m128 lo, __m128 hi) { return _mm_min_ps(_mm_max_ps(f, lo), hi); }
+inline __m128 firstCentreAfter4(__m128 edge) { return _mm_add_ps(floor4(_mm_sub_ps(edge, _mm_set1_ps(0.5f))), _mm_set1_ps(1.0f)); }
+inline __m128 endCentreBefore4(__m128 edge) {
+    return _mm_xor_ps(floor4(_mm_sub_ps(_mm_set1_ps(0.5f), edge)), _mm_set1_ps(-0.0f));
+}
+
+unsigned planRows4(const Job& j, int y, Row* rows) {
+    const __m128 fy = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(y), _mm_set_epi32(3, 2, 1, 0)));
+    const __m128 dy = _mm_sub_ps(_mm_add_ps(fy, _mm_set1_ps(0.5f)), _mm_set1_ps(j.v));
+    const __m128 dy2 = _mm_mul_ps(dy, dy);
+    const __m128 r2 = _mm_set1_ps(j.r2), u = _mm_set1_ps(j.u), zero = _mm_setzero_ps();
+    const unsigned live = static_cast<unsigned>(_mm_movemask_ps(_mm_cmplt_ps(dy2, r2)));
+    if (live == 0) return 0;
+    const __m128 x0 = _mm_set1_ps(static_cast<float>(j.x0)), x1 = _mm_set1_ps(static_cast<float>(j.x1));
+    const __m128 half = _mm_sqrt_ps(_mm_max_ps(_mm_sub_ps(r2, dy2), zero));
+    const __m128 sx0 = clamp4(firstCentreAfter4(_mm_sub_ps(u, half)), x0, x1);
+    const __m128 sx1 = clamp4(endCentreBefore4(_mm_add_ps(u, half)), x0, x1);
+    __m128 ix0 = sx0, ix1 = sx1;
+    if (j.ring > 0.0f) {
+        const __m128 inner2 = _mm_set1_ps(j.inner2);
+        const __m128 hasInterior = _mm_cmplt_ps(dy2, inner2);
+        const __m128 innerHalf = _mm_sqrt_ps(_mm_max_ps(_mm_sub_ps(inner2, dy2), zero));
+        const __m128 a = clamp4(firstCentreAfter4(_mm_sub_ps(u, innerHalf)), sx0, sx1);
+        const __m128 b = clamp4(endCentreBefore4(_mm_add_ps(u, innerHalf)), a, sx1);
+        ix0 = _mm_or_ps(_mm_and_ps(hasInterior, a), _mm_andnot_ps(hasInterior, sx0));
+        ix1 = _mm_or_ps(_mm_and_ps(hasInterior, b), _mm_andnot_ps(hasInterior, sx0));
+    }
+    alignas(16) int v[4][4];
+    alignas(16) float d[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(v[0]), _mm_cvttps_epi32(sx0));
+    _mm_store_si128(reinterpret_cast<__m128i*>(v[1]), _mm_cvttps_epi32(ix0));
+    _mm_store_si128(reinterpret_cast<__m128i*>(v[2]), _mm_cvttps_epi32(ix1));
+    _mm_store_si128(reinterpret_cast<__m128i*>(v[3]), _mm_cvttps_epi32(sx1));
+    _mm_store_ps(d, dy2);
+    for (int k = 0; k < 4; ++k) rows[k] = {v[0][k], v[1][k], v[2][k], v[3][k], d[k]};
+    return live;
+}
+
+// The texels a stamp reads are far apart (a row apart) and rarely in cache when the disc lands
+// somewhere new; asking for the ends of every row first lets those fetches overlap instead of
+// each row waiting for its own. Small discs only: a large one's rows are long enough for the
+// hardware's own prefetching.
+inline void prefetchRows(const Job& j) {
+    if (j.y1 - j.y0 > 48) return;
+    for (int y = j.y0; y < j.y1; ++y) {
+        const std::uint32_t* row = j.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(j.width);
+        _mm_prefetch(reinterpret_cast<const char*>(row + j.x0), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(row + j.x1 - 1), _MM_HINT_T0);
+    }
+}
+
+inline __m128i select4(__m128i mask, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+}  // namespace
+
+// A row's span [sx0, sx1) is worked in groups of lanes laid end to end from sx0, so no group
+// reads what the one before it just wrote (a load that overlaps a recent store in part waits for
+// it). Each lane takes the interior's weight within [ix0, ix1) and the fade ring's outside it; a
+// group that would run past the row's end is moved back to end there, and lanes outside the
+// span or before the group's own start are masked off, so no texel is worked twice.
+TexelRect stampSse2(const Job& j) {
+    constexpr int kLanes = 4;
+    if (j.width < kLanes) return stampScalar(j);
+    Changed changed;
+    const __m128i packed = _mm_set1_epi32(static_cast<int>(j.packed));
+    const __m128i s16 = _mm_unpacklo_epi8(packed, _mm_setzero_si128());
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(j.alphaWeight));
+    const __m128i lanes = _mm_set_epi32(3, 2, 1, 0);
+    const __m128 vHalf = _mm_set1_ps(0.5f), vU = _mm_set1_ps(j.u);
+    const __m128 vRadius = _mm_set1_ps(j.radius), vScale = _mm_set1_ps(j.fadeScale);
+    const __m128 vMax = _mm_set1_ps(static_cast<float>(j.alphaWeight)), vZero = _mm_setzero_ps();
+    const bool opaque = j.alphaWeight == 256;
+    prefetchRows(j);
+    Row rows[4];
+    unsigned live = 0;
+    for (int y = j.y0; y < j.y1; ++y) {
+        const int k = (y - j.y0) & 3;
+        if (k == 0) live = planRows4(j, y, rows);
+        if (!(live >> k & 1u)) continue;
+        const Row& r = rows[k];
+        std::uint32_t* row = j.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(j.width);
+        int first = INT_MAX, last = INT_MIN;
+        const __m128 vDy2 = _mm_set1_ps(r.dy2);
+        const __m128i ix0m1 = _mm_set1_epi32(r.ix0 - 1), ix1 = _mm_set1_epi32(r.ix1);
+        const __m128i sx1 = _mm_set1_epi32(r.sx1);
+        for (int x = r.sx0; x < r.sx1; x += kLanes) {
+            const int gx = x + kLanes <= j.width ? x : j.width - kLanes;
+            __m128i* at = reinterpret_cast<__m128i*>(row + gx);
+            const __m128i d = _mm_loadu_si128(at);
+            const __m128i idx = _mm_add_epi32(_mm_set1_epi32(gx), lanes);
+            const __m128i within = _mm_and_si128(_mm_cmpgt_epi32(idx, _mm_set1_epi32(x - 1)), _mm_cmpgt_epi32(sx1, idx));
+            const __m128i todo = _mm_andnot_si128(_mm_cmpeq_epi32(d, packed), within);
+            if (_mm_movemask_ps(_mm_castsi128_ps(todo)) == 0) continue;
+            const bool allInterior = gx >= r.ix0 && gx + kLanes <= r.ix1;
+            __m128i n;
+            if (allInterior && opaque) {
+                n = select4(todo, packed, d);
+            } else {
+                __m128i w = alpha;
+                if (!allInterior) {
+                    const __m128 dx = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(idx), vHalf), vU);
+                    const __m128 dist = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), vDy2));
+                    const __m128 fw = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_sub_ps(vRadius, dist), vScale), vZero), vMax);
+                    const __m128i fade = _mm_cvttps_epi32(_mm_add_ps(fw, vHalf));
+                    const __m128i interior = _mm_and_si128(_mm_cmpgt_epi32(idx, ix0m1), _mm_cmpgt_epi32(ix1, idx));
+                    w = select4(interior, alpha, fade);
+                }
+                n = blend4(d, _mm_and_si128(w, todo), s16);
+            }
+            const unsigned moved = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(n, d)))) ^ 0xFu;
+            if (moved == 0) continue;
+            _mm_storeu_si128(at, n);
+            first = std::min(first, gx + __builtin_ctz(moved));
+            last = std::max(last, gx + 31 - __builtin_clz(moved));
+        }
+        if (last >= first) changed.add(y, first, last + 1);
+    }
+    return changed.rect();
+}
+
+namespace {
+
+__attribute__((target("avx2"))) inline __m256i blend8(__m256i d, __m256i weights32, __m256i s16) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i half = _mm256_set1_epi16(128);
+    const __m256i full = _mm256_set1_epi16(256);
+    // Within each 128-bit half: texels 0, 1 in `lo`, 2, 3 in `hi`, their weights spread alike.
+    const __m256i w16 = _mm256_packs_epi32(weights32, weights32);
+    const __m256i pairs = _mm256_unpacklo_epi16(w16, w16);
+    const __m256i wlo = _mm256_unpacklo_epi32(pairs, pairs);
+    const __m256i whi = _mm256_unpackhi_epi32(pairs, pairs);
+    const __m256i dlo = _mm256_unpacklo_epi8(d, zero);
+    const __m256i dhi = _mm256_unpackhi_epi8(d, zero);
+    const __m256i lo = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(s16, wlo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(full, wlo))), half), 8);
+    const __m256i hi = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(s16, whi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(full, whi))), half), 8);
+    return _mm256_packus_epi16(lo, hi);
+}
+
+__attribute__((target("avx2"))) inline unsigned movedLanes(__m256i n, __m256i d) {
+    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(n, d)))) ^ 0xFFu;
+}
+
+}  // namespace
+
+// planRows4, eight rows at a time; the AVX rounding instruction is the same floor.
+__attribute__((target("avx2"))) inline __m256 clamp8(__m256 f, __m256 lo, __m256 hi) {
+    return _mm256_min_ps(_mm256_max_ps(f, lo), hi);
+}
+__attribute__((target("avx2"))) inline __m256 firstCentreAfter8(__m256 edge) {
+    return _mm256_add_ps(_mm256_floor_ps(_mm256_sub_ps(edge, _mm256_set1_ps(0.5f))), _mm256_set1_ps(1.0f));
+}
+__attribute__((target("avx2"))) inline __m256 endCentreBefore8(__m256 edge) {
+    return _mm256_xor_ps(_mm256_floor_ps(_mm256_sub_ps(_mm256_set1_ps(0.5f), edge)), _mm256_set1_ps(-0.0f));
+}
+
+__attribute__((target("avx2"))) unsigned planRows8(const Job& j, int y, Row* rows) {
+    const __m256 fy = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(y), _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0)));
+    const __m256 dy = _mm256_sub_ps(_mm256_add_ps(fy, _mm256_set1_ps(0.5f)), _mm256_set1_ps(j.v));
+    const __m256 dy2 = _mm256_mul_ps(dy, dy);
+    const __m256 r2 = _mm256_set1_ps(j.r2), u = _mm256_set1_ps(j.u), zero = _mm256_setzero_ps();
+    const unsigned live = static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(dy2, r2, _CMP_LT_OQ)));
+    if (live == 0) return 0;
+    const __m256 x0 = _mm256_set1_ps(static_cast<float>(j.x0)), x1 = _mm256_set1_ps(static_cast<float>(j.x1));
+    const __m256 half = _mm256_sqrt_ps(_mm256_max_ps(_mm256_sub_ps(r2, dy2), zero));
+    const __m256 sx0 = clamp8(firstCentreAfter8(_mm256_sub_ps(u, half)), x0, x1);
+    const __m256 sx1 = clamp8(endCentreBefore8(_mm256_add_ps(u, half)), x0, x1);
+    __m256 ix0 = sx0, ix1 = sx1;
+    if (j.ring > 0.0f) {
+        const __m256 inner2 = _mm256_set1_ps(j.inner2);
+        const __m256 hasInterior = _mm256_cmp_ps(dy2, inner2, _CMP_LT_OQ);
+        const __m256 innerHalf = _mm256_sqrt_ps(_mm256_max_ps(_mm256_sub_ps(inner2, dy2), zero));
+        const __m256 a = clamp8(firstCentreAfter8(_mm256_sub_ps(u, innerHalf)), sx0, sx1);
+        const __m256 b = clamp8(endCentreBefore8(_mm256_add_ps(u, innerHalf)), a, sx1);
+        ix0 = _mm256_blendv_ps(sx0, a, hasInterior);
+        ix1 = _mm256_blendv_ps(sx0, b, hasInterior);
+    }
+    alignas(32) int v[4][8];
+    alignas(32) float d[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(v[0]), _mm256_cvttps_epi32(sx0));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(v[1]), _mm256_cvttps_epi32(ix0));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(v[2]), _mm256_cvttps_epi32(ix1));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(v[3]), _mm256_cvttps_epi32(sx1));
+    _mm256_store_ps(d, dy2);
+    for (int k = 0; k < 8; ++k) rows[k] = {v[0][k], v[1][k], v[2][k], v[3][k], d[k]};
+    return live;
+}
+
+// As stampSse2, eight lanes at a time.
+__attribute__((target("avx2"))) TexelRect stampAvx2(const Job& j) {
+    constexpr int kLanes = 8;
+    if (j.width < kLanes) return stampScalar(j);
+    Changed changed;
+    const __m256i packed = _mm256_set1_epi32(static_cast<int>(j.packed));
+    const __m256i s16 = _mm256_unpacklo_epi8(packed, _mm256_setzero_si256());
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(j.alphaWeight));
+    const __m256i lanes = _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    const __m256 vHalf = _mm256_set1_ps(0.5f), vU = _mm256_set1_ps(j.u);
+    const __m256 vRadius = _mm256_set1_ps(j.radius), vScale = _mm256_set1_ps(j.fadeScale);
+    const __m256 vMax = _mm256_set1_ps(static_cast<float>(j.alphaWeight)), vZero = _mm256_setzero_ps();
+    const bool opaque = j.alphaWeight == 256;
+    prefetchRows(j);
+    Row rows[8];
+    unsigned live = 0;
+    for (int y = j.y0; y < j.y1; ++y) {
+        const int k = (y - j.y0) & 7;
+        if (k == 0) live = planRows8(j, y, rows);
+        if (!(live >> k & 1u)) continue;
+        const Row& r = rows[k];
+        std::uint32_t* row = j.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(j.width);
+        int first = INT_MAX, last = INT_MIN;
+        const __m256 vDy2 = _mm256_set1_ps(r.dy2);
+        const __m256i ix0m1 = _mm256_set1_epi32(r.ix0 - 1), ix1 = _mm256_set1_epi32(r.ix1);
+        const __m256i sx1 = _mm256_set1_epi32(r.sx1);
+        for (int x = r.sx0; x < r.sx1; x += kLanes) {
+            const int gx = x + kLanes <= j.width ? x : j.width - kLanes;
+            __m256i* at = reinterpret_cast<__m256i*>(row + gx);
+            const __m256i d = _mm256_loadu_si256(at);
+            const __m256i idx = _mm256_add_epi32(_mm256_set1_epi32(gx), lanes);
+            const __m256i within =
+                _mm256_and_si256(_mm256_cmpgt_epi32(idx, _mm256_set1_epi32(x - 1)), _mm256_cmpgt_epi32(sx1, idx));
+            const __m256i todo = _mm256_andnot_si256(_mm256_cmpeq_epi32(d, packed), within);
+            if (_mm256_testz_si256(todo, todo)) continue;
+            const bool allInterior = gx >= r.ix0 && gx + kLanes <= r.ix1;
+            __m256i n;
+            if (allInterior && opaque) {
+                n = _mm256_blendv_epi8(d, packed, todo);
+            } else {
+                __m256i w = alpha;
+                if (!allInterior) {
+                    const __m256 dx = _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(idx), vHalf), vU);
+                    const __m256 dist = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), vDy2));
+                    const __m256 fw =
+                        _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(_mm256_sub_ps(vRadius, dist), vScale), vZero), vMax);
+                    const __m256i fade = _mm256_cvttps_epi32(_mm256_add_ps(fw, vHalf));
+                    const __m256i interior =
+                        _mm256_and_si256(_mm256_cmpgt_epi32(idx, ix0m1), _mm256_cmpgt_epi32(ix1, idx));
+                    w = _mm256_blendv_epi8(fade, alpha, interior);
+                }
+                n = blend8(d, _mm256_and_si256(w, todo), s16);
+            }
+            const unsigned moved = movedLanes(n, d);
+            if (moved == 0) continue;
+            _mm256_storeu_si256(at, n);
+            first = std::min(first, gx + __builtin_ctz(moved));
+            last = std::max(last, gx + 31 - __builtin_clz(moved));
+        }
+        if (last >= first) changed.add(y, first, last + 1);
+    }
+    return changed.rect();
+}
+
+bool cpuSupportsAvx2() { return __builtin_cpu_supports("avx2"); }
+
+#endif
+
+Kernel bestKernel() {
+#if defined(HL_STAMP_X86)
+    static const Kernel chosen = [] {
+        __builtin_cpu_init();
+        return cpuSupportsAvx2() ? &stampAvx2 : &stampSse2;
+    }();
+    return chosen;
+#else
+    return &stampScalar;
+#endif
+}
+
+namespace {
+Kernel gChosen = nullptr;
+}  // namespace
+
+Kernel activeKernel() { return gChosen ? gChosen : bestKernel(); }
+void setActiveKernel(Kernel kernel) { gChosen = kernel; }
+
+int availableKernels(Named* out, int capacity) {
+    int n = 0;
+    auto add = [&](const char* name, Kernel k) {
+        if (n < capacity) out[n] = {name, k};
+        ++n;
+    };
+    add("scalar", &stampScalar);
+#if defined(HL_STAMP_X86)
+    add("sse2", &stampSse2);
+    if (cpuSupportsAvx2()) add("avx2", &stampAvx2);
+#endif
+    return std::min(n, capacity);
+}
+
+}  // namespace hl::stamp
