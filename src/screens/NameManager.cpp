@@ -16,8 +16,12 @@ void NameManager::onDestroy() {
     if (instance == this) instance = nullptr;
 }
 
+// Until the player has a name of their own the field stays empty and shows the default as its
+// placeholder, so typing starts on a clean field instead of after seven letters to delete.
 void NameManager::start() {
-    if (nameText) nameText->text = getPlayerName();
+    if (!nameText) return;
+    const KeyValueStore& store = scene().store();
+    nameText->text = store.hasKey(PLAYER_NAME_KEY) ? store.getString(PLAYER_NAME_KEY) : std::string();
 }
 
 std::string NameManager::getPlayerName() const {
@@ -27,10 +31,14 @@ std::string NameManager::getPlayerName() const {
 
 void NameManager::setPlayerName() {
     if (!nameText) return;
-    // Only an empty field falls back; a name of blanks is kept as typed.
-    const std::string name = nameText->text.empty() ? getPlayerName() : nameText->text;
     KeyValueStore& store = scene().store();
-    store.setString(PLAYER_NAME_KEY, name);
+    // Only an empty field falls back; a name of blanks is kept as typed. A field emptied with no
+    // name stored stays empty (the default shows as its placeholder); with one, it shows it again.
+    if (nameText->text.empty()) {
+        if (!store.hasKey(PLAYER_NAME_KEY)) return;
+        nameText->text = store.getString(PLAYER_NAME_KEY);
+    }
+    store.setString(PLAYER_NAME_KEY, nameText->text);
     store.save();
 }
 

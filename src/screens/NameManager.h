@@ -28,7 +28,8 @@ public:
 
     // The stored name, or "Tintrix"; never shortened.
     std::string getPlayerName() const;
-    // Stores the field's text, or the stored name when the field is empty, and saves at once.
+    // Stores the field's text and saves at once. An empty field gets the stored name back (and
+    // it is saved again); with none stored, nothing is stored and the field stays empty.
     void setPlayerName();
     // A bot name (isPlayer false) or the player's name, cut to 10 UTF-16 code units.
     std::string getRandomName(bool isPlayer);
