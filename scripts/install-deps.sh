@@ -36,10 +36,11 @@ window_test_packages=(
 )
 
 # The browser build and its tests, only with --web (over a gigabyte): the WebAssembly compiler,
-# the parser its optimiser loads, and the browser the tests drive. Node.js and npm run those
+# the parser its optimiser loads, the browser the tests drive, and brotli for the page's
+# files compressed at build time. Node.js and npm run those
 # tests; they are added below only when missing, since the machine may carry its own Node.js.
 web_packages=(
-  emscripten node-acorn chromium
+  emscripten node-acorn chromium brotli
 )
 web=false
 

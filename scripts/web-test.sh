@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-rm -rf build/web
+rm -rf build/web build/web-build
 bash scripts/web.sh --build
 # The driver exactly as pinned by the lock file; it brings no browser of its own.
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)

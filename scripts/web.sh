@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the browser version into build/web/ (index.html, hueland.js, hueland.wasm,
-# settings.json) with Debian's emscripten, then serves it on this machine.
+# Builds the browser version with Debian's emscripten (in build/web-build/), stages the page's
+# files alone into build/web/ (the page, the game, its settings, manifest, icons and service
+# worker, each text file with a gzip and a brotli copy), then serves that folder only.
 #
 #   bash scripts/web.sh            build, then serve on http://localhost:8080/ (PORT=... to change)
 #   bash scripts/web.sh --build    build only
@@ -12,7 +13,7 @@ build_only=false
 for arg in "$@"; do
   case "$arg" in
     --build) build_only=true ;;
-    -h|--help) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "web.sh: unknown option '$arg' (try --help)" >&2; exit 2 ;;
   esac
 done
@@ -31,9 +32,11 @@ if [[ ! -w /usr/share/emscripten/cache ]] &&
   export EM_CACHE=${EM_CACHE:-$HOME/.cache/hueland-emscripten}
 fi
 
+tree=build/web-build
 out=build/web
-emcmake cmake -S web -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$out" -j "${JOBS:-$(nproc)}"
+emcmake cmake -S web -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$tree" -j "${JOBS:-$(nproc)}"
+python3 web/site.py "$tree" "$out"
 echo "web.sh: built $out/index.html"
 $build_only && exit 0
 
@@ -43,5 +46,4 @@ echo "web.sh: serving $out on http://localhost:${port}/ (Ctrl-C stops)"
 if [[ $host != 127.0.0.1 ]]; then
   echo "web.sh: on a phone on the same network open http://<this computer's address>:${port}/"
 fi
-cd "$out"
-exec python3 -m http.server "$port" --bind "$host"
+exec python3 web/serve.py "$out" --host "$host" --port "$port"

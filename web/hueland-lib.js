@@ -240,15 +240,6 @@ mergeInto(LibraryManager.library, {
     return 0;
   },
 
-  // Browsers answer a permission request only inside a user gesture; call it from one.
-  hlweb_notification_request: function () {
-    if (typeof Notification === 'undefined' || Notification.permission !== 'default') return;
-    try {
-      var asked = Notification.requestPermission();
-      if (asked && asked.catch) asked.catch(function () {});
-    } catch (e) {}
-  },
-
   hlweb_notification_show: function (titlePtr, bodyPtr, iconPtr) {
     if (typeof Notification === 'undefined' || Notification.permission !== 'granted') return 0;
     try {
@@ -281,14 +272,16 @@ mergeInto(LibraryManager.library, {
 
   // The name field's editor: a real <input> laid over the field, so phone keyboards and
   // input methods work. Coordinates are CSS pixels from the canvas's top-left corner.
-  hlweb_edit_begin__deps: ['$HL'],
-  hlweb_edit_begin: function (x, y, w, h, fontPx, textPtr, maxLength) {
+  hlweb_edit_begin__deps: ['$HL', 'hlweb_edit_place'],
+  hlweb_edit_begin: function (x, y, w, h, fontPx, textPtr, placeholderPtr, maxLength) {
     var input = HL.edit;
     if (!input) {
       input = document.createElement('input');
       input.type = 'text';
       input.id = 'hueland-name';
       input.autocomplete = 'off';
+      // The phone keyboard's action key ends the edit, as Enter does.
+      input.setAttribute('enterkeyhint', 'done');
       input.setAttribute('autocapitalize', 'words');
       input.spellcheck = false;
       input.setAttribute('aria-label', 'Name');
@@ -314,13 +307,9 @@ mergeInto(LibraryManager.library, {
       document.body.appendChild(input);
       HL.edit = input;
     }
-    var rect = Module['canvas'].getBoundingClientRect();
-    input.style.left = rect.left + x + 'px';
-    input.style.top = rect.top + y + 'px';
-    input.style.width = w + 'px';
-    input.style.height = h + 'px';
-    input.style.fontSize = fontPx + 'px';
+    _hlweb_edit_place(x, y, w, h, fontPx);
     input.maxLength = maxLength > 0 ? maxLength : 524288;
+    input.placeholder = UTF8ToString(placeholderPtr);
     input.value = UTF8ToString(textPtr);
     input.style.display = 'block';
     HL.editValue = input.value;
@@ -330,6 +319,20 @@ mergeInto(LibraryManager.library, {
     try {
       input.setSelectionRange(input.value.length, input.value.length);
     } catch (e) {}
+  },
+
+  // Moves the open editor over the field where it is now (the screen changed size: a phone
+  // keyboard opening, a turn); the text, the caret and any composition stay as they are.
+  hlweb_edit_place__deps: ['$HL'],
+  hlweb_edit_place: function (x, y, w, h, fontPx) {
+    var input = HL.edit;
+    if (!input) return;
+    var rect = Module['canvas'].getBoundingClientRect();
+    input.style.left = rect.left + x + 'px';
+    input.style.top = rect.top + y + 'px';
+    input.style.width = w + 'px';
+    input.style.height = h + 'px';
+    input.style.fontSize = fontPx + 'px';
   },
 
   hlweb_edit_end__deps: ['$HL'],
@@ -400,5 +403,35 @@ mergeInto(LibraryManager.library, {
     pre.style.cssText = 'position:fixed;left:0;right:0;bottom:0;margin:0;padding:8px;font:12px monospace;' +
       'color:#fff;background:rgba(0,0,0,0.75);white-space:pre;overflow:auto;z-index:10';
     document.body.appendChild(pre);
+  },
+});
+
+mergeInto(LibraryManager.library, {
+  // A line over the game (empty text hides it), for what the player must know: the picture is
+  // lost and coming back.
+  hlweb_page_status: function (textPtr) {
+    var status = document.getElementById('status');
+    if (!status) return;
+    var text = UTF8ToString(textPtr);
+    status.textContent = text;
+    status.style.display = text ? 'flex' : 'none';
+  },
+
+  // The page's own controls (full screen, reminders) show over the main menu only.
+  hlweb_page_menu: function (shown) {
+    if (window['huelandPage']) window['huelandPage']['menu'](!!shown);
+  },
+});
+
+mergeInto(LibraryManager.library, {
+  // More of the frame for the tests and the benchmark: the largest game-time step any frame has
+  // taken since the page loaded, whether the pause screen is up, and the smallest UI text drawn
+  // (CSS pixels; 0 when none).
+  hlweb_frame_state: function (largestStepMs, paused, smallestTextPx) {
+    var h = window['hueland'];
+    if (!h) return;
+    h.maxFrameDeltaMs = largestStepMs;
+    h.paused = !!paused;
+    h.smallestTextPx = smallestTextPx;
   },
 });

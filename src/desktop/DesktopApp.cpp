@@ -174,6 +174,10 @@ int runDesktop(const DesktopOptions& options) {
                 refreshSizes();
                 continue;
             }
+            // Minimised or left for another window: a running match waits behind the pause screen.
+            if (event.type == SDL_WINDOWEVENT &&
+                (event.window.event == SDL_WINDOWEVENT_MINIMIZED || event.window.event == SDL_WINDOWEVENT_FOCUS_LOST))
+                game.pause();
             if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_F11 && !event.key.repeat) {
                 window->toggleFullscreen();
                 continue;

@@ -74,7 +74,8 @@ void HouseAdPlayer::attach(Scene& scene) {
 
     // The banner first: a full-screen ad covers it too.
     GameObject& banner = scene.createObject("House Banner", &root);
-    banner.addComponent<UIRect>(0.0f, 0.0f, 1.0f, 0.03f, kBannerColor);
+    // Sideways, a strip of 3 % would be too low for its text: taller and centred there.
+    banner.addComponent<UIRect>(0.0f, 0.0f, 1.0f, 0.03f, kBannerColor).wide(0.2f, 0.0f, 0.6f, 0.06f);
     bannerText_ = &addLabel(scene, "House Banner Text", banner, {0.02f, 0.0f, 0.96f, 1.0f}, "", 18.0f, kInk);
     banner.setActive(false);
     banner_ = &banner;
@@ -84,7 +85,7 @@ void HouseAdPlayer::attach(Scene& scene) {
     kind_ = &addLabel(scene, "House Ad Kind", panel, {0.05f, 0.88f, 0.62f, 0.06f}, "Advertisement", 20.0f, kQuietInk,
                       TextAlign::Left);
     GameObject& close = scene.createObject("House Ad Close", &panel);
-    close.addComponent<UIRect>(0.72f, 0.88f, 0.24f, 0.07f);
+    close.addComponent<UIRect>(0.72f, 0.88f, 0.24f, 0.07f).wide(0.8f, 0.83f, 0.16f, 0.13f);
     close_ = &close.addComponent<UIButton>("Close", [this] { this->close(); });
     close_->color = Color{0.30f, 0.30f, 0.36f, 0.95f};
     addLabel(scene, "House Ad Title", panel, {0.0f, 0.56f, 1.0f, 0.12f}, "Hueland", 72.0f, kTitleInk);

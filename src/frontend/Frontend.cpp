@@ -1,5 +1,6 @@
 #include "frontend/Frontend.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/FileKeyValueStore.h"
@@ -40,6 +41,7 @@ Frontend::Frontend(FrontendSetup setup)
       handles_(watch_ ? watch_->handles() : buildHuelandScene(*scene_, setup.scene)),
       mute_(setup.mute), palette_(setup.palette), ui_(*scene_, layout_, setup.editor), router_(ui_, pointer_) {
     if (services_) services_->attachScene(*scene_);
+    if (handles_.resumeButton) handles_.resumeButton->onClick = [this] { resume(); };
     // A tool's observer (a test's, a watched match's) comes first; the game itself has none.
     if (handles_.game && !handles_.game->observer) handles_.game->observer = &cuePlayer_;
     ui_.setClickListener([this] { cuePlayer_.buttonPressed(); });
@@ -82,6 +84,8 @@ void Frontend::frame(double now) {
     }
     services_->poll(now);
     FrameInput input = clock_.next(now);
+    if (paused_) input.deltaTime = 0.0f;
+    largestStep_ = std::max(largestStep_, input.deltaTime);
     input.pointer = pointer_.sample();
     scene_->runFrame(input);
     followPreferences();
@@ -92,6 +96,25 @@ void Frontend::followPreferences() {
         mixer_.setMuted(prefs->muted());
         mixer_.setVolume(prefs->volume());
     }
+}
+
+void Frontend::pause() {
+    router_.releaseAll();
+    // A watched match is the simulator's, step for step; nothing of it waits for the player.
+    if (watch_) return;
+    const UIController* ui = handles_.ui;
+    const bool playing = handles_.game && (handles_.game->gameState == GameStates::IN_GAME ||
+                                           (ui && ui->beforeStartPanel && ui->beforeStartPanel->activeInHierarchy()));
+    if (paused_ || !playing || !handles_.pausePanel) return;
+    paused_ = true;
+    handles_.pausePanel->setActive(true);
+}
+
+void Frontend::resume() {
+    if (!paused_) return;
+    paused_ = false;
+    handles_.pausePanel->setActive(false);
+    clock_.restart();  // the time spent on the pause screen is no frame's step
 }
 
 void Frontend::layOut() {
@@ -110,6 +133,8 @@ FrameReport Frontend::report() const {
     r.inMatch = handles_.game && handles_.game->gameState == GameStates::IN_GAME;
     const UIController* ui = handles_.ui;
     r.menuShown = ui && ui->mainMenuPanel && ui->mainMenuPanel->activeInHierarchy();
+    r.paused = paused_;
+    r.largestStep = largestStep_;
     return r;
 }
 

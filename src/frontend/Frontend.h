@@ -53,6 +53,8 @@ struct FrameReport {
     Vec3 player;              // the player's pawn in the world
     bool inMatch = false;     // a match is being played (countdown over, results not shown)
     bool menuShown = false;   // the main menu is on screen
+    bool paused = false;      // the pause screen is up
+    float largestStep = 0.0f; // the largest game-time step any frame has taken, in seconds
 };
 
 class Frontend {
@@ -70,6 +72,13 @@ public:
     // One frame: polls the services, samples the pointer and runs the scene (which draws
     // through its draw hook). `now` is the host's clock in seconds.
     void frame(double now);
+    // The host lost the player (the page hidden, the window minimised or out of focus): a
+    // match in play or counting down stops behind the pause screen until Resume is pressed.
+    // Elsewhere (menus, results) nothing waits, so nothing is shown. Game time stands still
+    // while paused; real time (the house ads' countdowns) goes on.
+    void pause();
+    void resume();
+    bool paused() const { return paused_; }
     // Lays the UI out for drawing at the view's framebuffer size and lets a focused field that
     // is no longer shown end its edit. Call from the draw hook, before drawing the UI.
     void layOut();
@@ -125,6 +134,8 @@ private:
     UiInput ui_;
     PointerState pointer_;
     InputRouter router_;
+    bool paused_ = false;
+    float largestStep_ = 0.0f;
 };
 
 // The key-value store of a host with a file system: "<folder>/store.json", or one in memory

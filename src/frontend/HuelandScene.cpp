@@ -56,6 +56,11 @@ GameObject& panel(Scene& s, const std::string& name, GameObject* parent, UIRect 
     return o;
 }
 
+// Where an object sits on a screen wider than high (a phone turned sideways): the arena keeps
+// the whole width, the panels move beside the pawn and take the screen's height, so their
+// text keeps its size (UiDrawer draws none below 12 points).
+void wide(GameObject& o, float x, float y, float w, float h) { o.getComponent<UIRect>()->wide(x, y, w, h); }
+
 UIText& label(Scene& s, const std::string& name, GameObject& parent, UIRect rect, std::string text, float size,
               TextAlign align = TextAlign::Center) {
     GameObject& o = s.createObject(name, &parent);
@@ -161,13 +166,15 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
 
     GameObject& menu = panel(s, "Main Menu", &canvas, {0.0f, 0.0f, 1.0f, 1.0f}, false);
     GameObject& titleBand = panel(s, "Title Band", &menu, {0.14f, 0.855f, 0.72f, 0.095f, kBandColor}, true);
+    wide(titleBand, 0.04f, 0.74f, 0.42f, 0.2f);
     UIText& title = label(s, "Title", titleBand, {0.0f, 0.0f, 1.0f, 1.0f}, "Hueland", 54.0f);
     title.color = kTitleColor;
     GameObject& card = panel(s, "Menu Card", &menu, {0.06f, 0.03f, 0.88f, 0.41f, kPanelColor}, true);
+    wide(card, 0.505f, 0.03f, 0.475f, 0.94f);
     GameObject& nameObject = s.createObject("Name Field", &card);
     nameObject.addComponent<UIRect>(0.08f, 0.80f, 0.84f, 0.15f, Color{1, 1, 1, 0.12f});
     h.nameField = &nameObject.addComponent<UIInputField>();
-    h.nameField->placeholder = "Your name";
+    h.nameField->placeholder = NameManager::DEFAULT_PLAYER_NAME;
     h.names = &s.createObject("Name Manager").addComponent<NameManager>();
     h.names->nameText = h.nameField;
     NameManager* names = h.names;
@@ -185,16 +192,19 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
     // A dark badge, square in the default window, so the number reads on any paint; above the
     // pawn at the middle of the screen, so the player still sees it.
     GameObject& before = panel(s, "Before Start", &canvas, {0.35f, 0.6f, 0.3f, 0.169f, kBandColor}, false);
+    wide(before, 0.43f, 0.55f, 0.14f, 0.3f);
     UIText& countdown = label(s, "Countdown", before, {0, 0, 1, 1}, "3", 100.0f);
 
     // Leaderboard rows down the top-left corner: the body in the pawn's colour with its
     // percentage, then the leader or danger mark, the warning line beside the danger mark.
     GameObject& inGame = panel(s, "In Game", &canvas, {0.0f, 0.0f, 1.0f, 1.0f}, false);
+    wide(inGame, 0.0f, 0.0f, 0.42f, 1.0f);
     h.leaderBoard = &s.createObject("Leader Board Manager").addComponent<LeaderBoardManager>();
     constexpr float kBodyWidth = 0.27f, kMarkX = 0.285f, kMarkWidth = 0.035f;
     for (int i = 0; i < 7; ++i) {
         const float y = 0.955f - 0.042f * static_cast<float>(i);
         GameObject& rowObject = panel(s, "Row " + std::to_string(i + 1), &inGame, {0.025f, y, 0.95f, 0.036f}, true);
+        wide(rowObject, 0.025f, 0.952f - 0.05f * static_cast<float>(i), 0.95f, 0.043f);
         auto& row = rowObject.addComponent<LeaderBoardRowInfo>();
         GameObject& body = s.createObject("Body", &rowObject);
         // A dark edge and a shadow, so a row reads over ground of its own colour.
@@ -210,6 +220,7 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
         mineRect.border = kWhite;
         mineRect.borderWidth = 2.5f;
         GameObject& tag = panel(s, "You Tag", &mine, {0.72f, 0.2f, 0.25f, 0.6f, kBandColor}, true);
+        wide(tag, 0.62f, 0.14f, 0.35f, 0.72f);  // room for "YOU" at 12 points on a low screen
         label(s, "You", tag, {0.0f, 0.0f, 1.0f, 1.0f}, "YOU", 11.0f);
         mine.setActive(false);
         row.playerMark = &mine;
@@ -242,6 +253,7 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
 
     // Results: rank, the whole name, the score to the right, one strip per rank.
     GameObject& results = panel(s, "Results", &canvas, {0.05f, 0.07f, 0.9f, 0.86f, kPanelColor}, false);
+    wide(results, 0.22f, 0.03f, 0.56f, 0.94f);
     label(s, "Results Title", results, {0.0f, 0.87f, 1.0f, 0.1f}, "Results", 40.0f);
     h.ui = &s.createObject("UI Controller").addComponent<UIController>();
     UIController& ui = *h.ui;
@@ -272,6 +284,7 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
     }
 
     GameObject& offer = panel(s, "Second Chance", &canvas, {0.07f, 0.3f, 0.86f, 0.36f, kPanelColor}, false);
+    wide(offer, 0.25f, 0.1f, 0.5f, 0.8f);
     label(s, "Offer Title", offer, {0.0f, 0.76f, 1.0f, 0.18f}, "Second chance?", 34.0f);
     GameObject& bar = s.createObject("Offer Bar", &offer);
     bar.addComponent<UIRect>(0.1f, 0.6f, 0.8f, 0.07f, Color{1, 1, 1, 0.15f});
@@ -279,6 +292,16 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
     GameObject& seconds = s.createObject("Offer Seconds", &offer);
     seconds.addComponent<UIRect>(0.35f, 0.34f, 0.3f, 0.22f);
     ui.timerText = &seconds.addComponent<TextMesh>("5", kWhite, 0.4f);
+
+    // The pause screen, over every other panel: the front end shows it when the page is hidden
+    // or the window loses the player, and Resume (its onClick set by the front end) goes on.
+    GameObject& paused = panel(s, "Pause", &canvas, {0.0f, 0.0f, 1.0f, 1.0f, Color{0.05f, 0.06f, 0.10f, 0.72f}}, false);
+    label(s, "Pause Title", paused, {0.0f, 0.6f, 1.0f, 0.1f}, "Paused", 54.0f);
+    label(s, "Pause Line", paused, {0.05f, 0.52f, 0.9f, 0.06f}, "The match waits for you.", 24.0f);
+    h.resumeButton = &button(s, "Resume", paused, {0.2f, 0.36f, 0.6f, 0.08f}, "Resume", {});
+    wide(h.resumeButton->gameObject(), 0.35f, 0.26f, 0.3f, 0.16f);
+    h.resumeButton->color = kGoColor;
+    h.pausePanel = &paused;
 
     ui.mainMenuPanel = &menu;
     ui.beforeStartPanel = &before;
@@ -302,15 +325,19 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
     h.soundButton = &button(s, "Sound Toggle", card, {0.08f, 0.44f, 0.4f, 0.12f}, Preferences::soundLabel(false),
                             [prefs] { prefs->toggleSound(); });
     h.soundButton->color = kChipColor;
+    // Sideways the card is narrower: the palette's longer words get the wider chip.
+    wide(h.soundButton->gameObject(), 0.06f, 0.44f, 0.3f, 0.12f);
     h.paletteButton = &button(s, "Palette Toggle", card, {0.52f, 0.44f, 0.4f, 0.12f}, paletteLabel(PaletteKind::Default),
                               [prefs] { prefs->togglePalette(); });
     h.paletteButton->color = kChipColor;
+    wide(h.paletteButton->gameObject(), 0.38f, 0.44f, 0.56f, 0.12f);
     prefs->soundButton = h.soundButton;
     prefs->paletteButton = h.paletteButton;
     h.continueButton =
         &button(s, "Continue", results, {0.25f, 0.03f, 0.5f, 0.08f}, "Continue", [uiPtr] { uiPtr->continueClicked(); });
     h.continueButton->color = kGoColor;
     h.continueButton->isMain = true;
+    wide(h.continueButton->gameObject(), 0.3f, 0.015f, 0.4f, 0.1f);
     h.watchButton = &button(s, "Watch", offer, {0.06f, 0.07f, 0.42f, 0.2f}, "Watch an ad", [uiPtr] { uiPtr->SecondClicked(); });
     h.watchButton->color = kGoColor;
     h.watchButton->isMain = true;

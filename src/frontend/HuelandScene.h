@@ -10,6 +10,7 @@ namespace hl {
 class AdvertisementManager;
 class BonusManager;
 class ColorMap;
+class GameObject;
 class GameController;
 class LeaderBoardManager;
 class NameManager;
@@ -45,6 +46,8 @@ struct HuelandScene {
     UIButton* continueButton = nullptr;
     UIButton* watchButton = nullptr;
     UIButton* declineButton = nullptr;
+    GameObject* pausePanel = nullptr;  // shown by the front end while paused
+    UIButton* resumeButton = nullptr;  // its onClick is the front end's
     UIButton* soundButton = nullptr;
     UIButton* paletteButton = nullptr;
     Preferences* preferences = nullptr;

@@ -21,6 +21,7 @@ void UiLayout::build(Scene& scene, float width, float height) {
     worldLabels_.clear();
     stack_.clear();
     const UiBox screen{0.0f, 0.0f, width, height};
+    const bool wide = width > height;
     for (GameObject* object : scene.objectsInOrder()) {
         // Scene order is depth-first, so the parent's frame is on the stack under its
         // earlier siblings' subtrees.
@@ -32,8 +33,10 @@ void UiLayout::build(Scene& scene, float width, float height) {
         const UIRect* rect = visible ? object->getComponent<UIRect>() : nullptr;
         UiBox box = parentBox;
         if (rect) {
-            box = {parentBox.x + rect->x * parentBox.w, parentBox.y + rect->y * parentBox.h, rect->w * parentBox.w,
-                   rect->h * parentBox.h};
+            const bool w = wide && rect->hasWide;
+            const float rx = w ? rect->wideX : rect->x, ry = w ? rect->wideY : rect->y;
+            const float rw = w ? rect->wideW : rect->w, rh = w ? rect->wideH : rect->h;
+            box = {parentBox.x + rx * parentBox.w, parentBox.y + ry * parentBox.h, rw * parentBox.w, rh * parentBox.h};
         }
         const bool backdrop = parentBackdrop || (rect && rect->background.a >= kBackdropAlpha);
         stack_.push_back({object, box, visible, backdrop});

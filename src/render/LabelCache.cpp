@@ -114,7 +114,12 @@ void LabelCache::rebuild(Entry& entry) {
              ++tries)
             --size;
     }
-    if (!text_.rasterize(entry.text, size, bitmap_)) {
+    std::string_view shown = entry.text;
+    if (entry.fitWidth > 0 && text_.measure(entry.text, size, w, h) && w > entry.fitWidth) {
+        shorten(entry.text, size, entry.fitWidth);
+        shown = shown_;
+    }
+    if (!text_.rasterize(shown, size, bitmap_)) {
         giveBack(entry);
         entry.label = Label{};
         return;
@@ -148,6 +153,53 @@ void LabelCache::rebuild(Entry& entry) {
     entry.label.height = bitmap_.height;
     entry.label.u1 = static_cast<float>(bitmap_.width) / static_cast<float>(capW);
     entry.label.v1 = static_cast<float>(bitmap_.height) / static_cast<float>(capH);
+}
+
+namespace {
+
+constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // …
+
+bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+}  // namespace
+
+void LabelCache::shorten(std::string_view text, int size, int width) {
+    // Cut points: after each whole word, or (one word too long on its own) after each character.
+    auto fits = [&](std::size_t cut) {
+        shown_.assign(text.substr(0, cut));
+        while (!shown_.empty() && (shown_.back() == ' ' || shown_.back() == ',' || shown_.back() == ':'))
+            shown_.pop_back();
+        shown_ += kEllipsis;
+        int w = 0, h = 0;
+        return text_.measure(shown_, size, w, h) && w <= width;
+    };
+    // A longer start is never narrower, so each walk stops at the first cut that does not fit.
+    // Whole sentences first, which need no ellipsis ("Paint the whole arena. Outlast six rivals."
+    // keeps its first sentence), then whole words, then characters.
+    std::size_t sentences = 0;
+    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+        if (text[i + 1] != ' ' || (text[i] != '.' && text[i] != '!' && text[i] != '?')) continue;
+        int w = 0, h = 0;
+        if (!text_.measure(text.substr(0, i + 1), size, w, h) || w > width) break;
+        sentences = i + 1;
+    }
+    if (sentences > 0) {
+        shown_.assign(text.substr(0, sentences));
+        return;
+    }
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        if (text[i] != ' ' || text[i - 1] == ' ') continue;
+        if (!fits(i)) break;
+        best = i;
+    }
+    if (best == 0)
+        for (std::size_t i = 1; i < text.size(); ++i) {
+            if (continuation(text[i])) continue;
+            if (!fits(i)) break;
+            best = i;
+        }
+    fits(best);
 }
 
 void LabelCache::endFrame() {

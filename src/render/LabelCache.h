@@ -49,8 +49,10 @@ public:
     ~LabelCache();
 
     // The label of (`owner`, `slot`) showing `text` at `pixelSize`, made smaller (down to
-    // `minShrink` of it) when wider than `fitWidth` pixels (0: no limit). Null for empty text
-    // or a font failure. The pointer is valid until the next get() or endFrame().
+    // `minShrink` of it) when wider than `fitWidth` pixels (0: no limit); text still too wide is
+    // shortened to the most whole sentences that fit, else to the most whole words (else
+    // characters) that fit with an ellipsis after them. Null for empty text or a font failure.
+    // The pointer is valid until the next get() or endFrame().
     const Label* get(const void* owner, int slot, std::string_view text, int pixelSize, int fitWidth = 0,
                      float minShrink = kMinShrink);
     // Ends a frame: forgets labels nobody asked for in the last kKeepFrames frames.
@@ -93,6 +95,8 @@ private:
         unsigned freedAt;  // frame it was last drawn with
     };
     void rebuild(Entry& entry);
+    // The longest start of `text` that fits `width` at `size` as above, into shown_.
+    void shorten(std::string_view text, int size, int width);
     // A texture of at least w × h texels, from the pool or made; its size class in capW × capH.
     GLuint takeTexture(int w, int h, int& capW, int& capH);
     void giveBack(Entry& entry);
@@ -102,6 +106,7 @@ private:
     std::vector<Spare> spares_;
     std::vector<std::uint8_t> zeros_;  // clears the texel border around an image
     TextBitmap bitmap_;                // reused for every rasterisation
+    std::string shown_;                // the text as drawn, when it had to be shortened
     unsigned frame_ = 0;
     int rebuildsThisFrame_ = 0;
     int madeThisFrame_ = 0;

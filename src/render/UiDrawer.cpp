@@ -42,6 +42,8 @@ void UiDrawer::draw(const UiLayout& layout, const ViewInfo& view, const UiDrawSt
     width_ = static_cast<float>(view.drawableWidth);
     height_ = static_cast<float>(view.drawableHeight);
     scale_ = height_ / 720.0f;
+    minText_ = kMinTextPoints * view.pixelRatio();
+    smallest_ = 0;
     drawn_.clear();
     painter_.begin(view.drawableWidth, view.drawableHeight);
     drawWorldLabels(layout, view);
@@ -210,12 +212,13 @@ void UiDrawer::drawText(const void* owner, const std::string& text, float pixelS
                         TextAlign align, Color color, bool shadow, float pad, float minShrink) {
     if (text.empty() || color.a <= 0.0f) return;
     // A line is about 1.17 em tall; keep it within the box.
-    const float size = std::min(pixelSize, box.h * 0.92f);
+    const float size = std::min(std::max(pixelSize, minText_), box.h * 0.92f);
     const float room = box.w - 2.0f * pad;
     if (size < 1.0f || room < 1.0f) return;
     const Label* label =
         labels_.get(owner, kMain, text, static_cast<int>(std::lround(size)), static_cast<int>(room), minShrink);
     if (!label) return;
+    smallest_ = smallest_ == 0 ? label->pixelSize : std::min(smallest_, label->pixelSize);
     const float w = static_cast<float>(label->width), h = static_cast<float>(label->height);
     float x = box.x + pad;
     // Too long even when shrunk: start-aligned and cut, so the beginning reads.

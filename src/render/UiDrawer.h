@@ -57,6 +57,14 @@ public:
     void draw(const UiLayout& layout, const ViewInfo& view, const UiDrawState& state);
 
     std::size_t rasterCount() const { return text_.rasterCount(); }
+    // The smallest size any UI text was drawn at in the last draw(), in framebuffer pixels
+    // (0: none); world labels, which the camera scales, are not counted.
+    int smallestTextPixels() const { return smallest_; }
+
+    // Text sizes are authored for a 720-point-high window and follow its height, but no UI
+    // text is asked for below 12 points (it may still shrink to fit its room): a phone turned
+    // sideways is under 400 points high, where the height alone would give 6 to 9.
+    static constexpr float kMinTextPoints = 12.0f;
     // True when a panel (a background of kBackdropAlpha or more) covers part of the rectangle:
     // a world label there is not drawn, as the panel hides the world behind it.
     static bool underPanel(const UiLayout& layout, float x, float y, float w, float h);
@@ -88,6 +96,8 @@ private:
     const UiDrawState* state_ = nullptr;
     float scale_ = 1.0f;  // framebuffer pixels per UI pixel (sizes are given for a 720-high window)
     float width_ = 0.0f, height_ = 0.0f;
+    int smallest_ = 0;
+    float minText_ = 0.0f;  // kMinTextPoints in framebuffer pixels
     const GameObject* drawingObject_ = nullptr;  // whose text drawText() is placing
     std::string caretText_;  // the field text the caret's place was measured in
     std::size_t caretBytes_ = 0;

@@ -16,9 +16,15 @@ void NameManager::onDestroy() {
     if (instance == this) instance = nullptr;
 }
 
+// Until the player has a name of their own the field stays empty and shows the default as its
+// placeholder, so typing starts on a clean field instead of after seven letters to delete.
 void NameManager::start() {
+    if (!nameText) return;
+    const KeyValueStore& store = scene().store();
     // The field's limit holds for a stored name too: a file may hold any length.
-    if (nameText) nameText->text = truncateCodePoints(getPlayerName(), nameText->maxLength);
+    nameText->text = store.hasKey(PLAYER_NAME_KEY)
+                         ? truncateCodePoints(store.getString(PLAYER_NAME_KEY), nameText->maxLength)
+                         : std::string();
 }
 
 std::string NameManager::getPlayerName() const {
@@ -28,12 +34,14 @@ std::string NameManager::getPlayerName() const {
 
 void NameManager::setPlayerName() {
     if (!nameText) return;
-    // Only an empty field falls back; a name of blanks is kept as typed.
-    // The field keeps to its limit; the stored name it falls back on is cut to it as well.
-    const std::string name =
-        nameText->text.empty() ? truncateCodePoints(getPlayerName(), nameText->maxLength) : nameText->text;
     KeyValueStore& store = scene().store();
-    store.setString(PLAYER_NAME_KEY, name);
+    // Only an empty field falls back; a name of blanks is kept as typed. A field emptied with no
+    // name stored stays empty (the default shows as its placeholder); with one, it shows it again.
+    if (nameText->text.empty()) {
+        if (!store.hasKey(PLAYER_NAME_KEY)) return;
+        nameText->text = truncateCodePoints(store.getString(PLAYER_NAME_KEY), nameText->maxLength);
+    }
+    store.setString(PLAYER_NAME_KEY, nameText->text);
     store.save();
 }
 

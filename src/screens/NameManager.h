@@ -29,8 +29,9 @@ public:
 
     // The stored name, or "Tintrix"; never shortened.
     std::string getPlayerName() const;
-    // Stores the field's text, or the stored name cut to the field's limit when the field is
-    // empty, and saves at once.
+    // Stores the field's text and saves at once. An empty field gets the stored name back, cut
+    // to the field's limit (and it is saved again); with none stored, nothing is stored and the
+    // field stays empty.
     void setPlayerName();
     // A bot name (isPlayer false) or the player's name, cut to 10 UTF-16 code units.
     std::string getRandomName(bool isPlayer);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/StderrLog.h"
+#include "frontend/DrawScale.h"
 #include "frontend/Frontend.h"
 #include "frontend/ViewInfo.h"
 #include "match/PlayerController.h"
@@ -19,6 +20,7 @@
 #include "render/Gl.h"
 #include "render/UiDrawer.h"
 #include "render/WorldRenderer.h"
+#include "render/WorldTarget.h"
 #include "web/CanvasTextRenderer.h"
 #include "web/FetchAnalyticsClient.h"
 #include "web/LocalStorageStore.h"
@@ -33,6 +35,9 @@
 extern "C" {
 void hlweb_canvas_rect(float* x, float* y, float* w, float* h);
 void hlweb_frame_report(double workMs, double frameMs, float playerX, float playerZ, int inMatch, int menuShown);
+void hlweb_page_status(const char* text);
+void hlweb_page_menu(int shown);
+void hlweb_frame_state(double largestStepMs, int paused, double smallestTextPx);
 void hlweb_screen_report(const char* json);
 void hlweb_watch_results(const char* table);
 }
@@ -44,20 +49,24 @@ namespace {
 constexpr const char* kCanvas = "#canvas";
 
 struct WebGame {
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
     StderrLog log;
     std::unique_ptr<LocalStorageStore> store;
     WebTextEditor editor;
-    WebNotificationDisplay* display = nullptr;  // owned by the front end's services
     std::unique_ptr<Frontend> game;
     std::unique_ptr<WebInput> input;
     ViewInfo view;
     std::unique_ptr<WorldRenderer> world;
+    std::unique_ptr<WorldTarget> worldTarget;
+    ViewInfo worldView;
     CanvasTextRenderer text;
     std::unique_ptr<UiDrawer> ui;
     std::unique_ptr<WebAudio> audio;
     double cssWidth = 0.0, cssHeight = 0.0, pixelRatio = 0.0;
     float canvasLeft = 0.0f, canvasTop = 0.0f;
     double previous = 0.0;
+    bool contextLost = false;
+    int menuReported = -1;
     std::uint64_t reportedScreen = 0;
     bool resultsReported = false;
     // A watched match keeps to real speed where frames come slower than its step: the steps
@@ -76,10 +85,18 @@ std::string queryValue(const char* name, bool& present) {
 }
 
 // Keeps the canvas's backing store at its CSS size times the device's pixel ratio, so the
-// picture is sharp on phones; the game sees CSS pixels, as the desktop's points.
+// picture is sharp on phones; the game sees CSS pixels, as the desktop's points. The canvas's
+// place is read every frame, not only when its size changes: a wider window moves a canvas of
+// the same size, and touches must still land where the player sees the buttons.
 void refreshSize(WebGame& g) {
-    double w = 0, h = 0;
-    emscripten_get_element_css_size(kCanvas, &w, &h);
+    float x = 0, y = 0, cw = 0, ch = 0;
+    hlweb_canvas_rect(&x, &y, &cw, &ch);
+    if (x != g.canvasLeft || y != g.canvasTop) {
+        g.input->setCanvasOrigin(x, y);
+        g.canvasLeft = x, g.canvasTop = y;
+        g.reportedScreen = 0;  // the controls moved on the page
+    }
+    const double w = cw, h = ch;
     const double ratio = emscripten_get_device_pixel_ratio();
     if (w == g.cssWidth && h == g.cssHeight && ratio == g.pixelRatio) return;
     g.cssWidth = w, g.cssHeight = h, g.pixelRatio = ratio > 0.0 ? ratio : 1.0;
@@ -91,10 +108,6 @@ void refreshSize(WebGame& g) {
     g.view.drawableWidth = pw;
     g.view.drawableHeight = ph;
     g.game->setView(g.view);
-    float x = 0, y = 0, cw = 0, ch = 0;
-    hlweb_canvas_rect(&x, &y, &cw, &ch);
-    g.input->setCanvasOrigin(x, y);
-    g.canvasLeft = x, g.canvasTop = y;
     g.reportedScreen = 0;  // the controls moved on the page
 }
 
@@ -108,8 +121,6 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
     switch (type) {
     case EMSCRIPTEN_EVENT_MOUSEDOWN:
         m.type = PageMouseEvent::Type::Down;
-        // Browsers answer a permission request only inside a gesture.
-        if (e->button == 0) g.display->requestPermission();
         break;
     case EMSCRIPTEN_EVENT_MOUSEUP: m.type = PageMouseEvent::Type::Up; break;
     case EMSCRIPTEN_EVENT_MOUSEMOVE: m.type = PageMouseEvent::Type::Move; break;
@@ -136,7 +147,6 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
     switch (type) {
     case EMSCRIPTEN_EVENT_TOUCHSTART:
         t.type = PageTouchEvent::Type::Start;
-        g.display->requestPermission();
         break;
     case EMSCRIPTEN_EVENT_TOUCHMOVE: t.type = PageTouchEvent::Type::Move; break;
     case EMSCRIPTEN_EVENT_TOUCHEND: t.type = PageTouchEvent::Type::End; break;
@@ -159,15 +169,61 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     if (e->hidden) {
         game->input->releaseAll();
+        // No frames run while hidden; on return the match waits behind the pause screen.
+        game->game->pause();
         // A phone may drop a hidden page without warning; what the player chose is kept.
         game->store->save();
     }
     return EM_FALSE;
 }
 
+// Every GL object of the page: the world's programs, meshes and paint textures, the UI's
+// painter and label textures. Made afresh on a restored context, whose old objects are gone;
+// the paint comes back from the CPU canvas, the labels from their text.
+bool makeRenderers(WebGame& g, std::string& error) {
+    g.worldTarget = std::make_unique<WorldTarget>();
+    g.world = WorldRenderer::create(error);
+    g.ui = std::make_unique<UiDrawer>(g.text);
+    return g.world && g.worldTarget->init(error) && g.ui->init(error);
+}
+
+// A phone drops the GL context under memory pressure or after a GPU reset. The game stops where
+// it is (no frames, so no game time) until the browser gives the context back.
+EM_BOOL onContextLost(int, const void*, void*) {
+    WebGame& g = *game;
+    g.contextLost = true;
+    // Their GL objects died with the context; deleting them now is a harmless no-op.
+    g.ui.reset();
+    g.world.reset();
+    g.worldTarget.reset();
+    g.input->releaseAll();
+    g.log.line("hueland: the browser took the picture away (WebGL context lost); waiting for it to come back");
+    hlweb_page_status("The picture was lost. Hueland waits for the browser to bring it back…");
+    return EM_TRUE;  // preventDefault: without it the browser never restores the context
+}
+
+EM_BOOL onContextRestored(int, const void*, void*) {
+    WebGame& g = *game;
+    std::string error;
+    if (emscripten_webgl_make_context_current(g.context) != EMSCRIPTEN_RESULT_SUCCESS || !makeRenderers(g, error)) {
+        g.log.line("hueland: the picture came back but cannot be drawn: " + (error.empty() ? std::string("no context") : error));
+        hlweb_page_status("Hueland cannot draw any more. Reload the page to play again.");
+        return EM_TRUE;
+    }
+    g.contextLost = false;
+    g.game->clock().restart();  // the time it was away is no frame's step
+    g.log.line("hueland: the picture is back (WebGL context restored)");
+    hlweb_page_status("");
+    return EM_TRUE;
+}
+
 void frame() {
     WebGame& g = *game;
     const double start = emscripten_get_now();
+    if (g.contextLost) {
+        g.previous = 0.0;
+        return;
+    }
     const double frameMs = g.previous > 0.0 ? start - g.previous : 1000.0 / 60.0;
     g.previous = start;
 
@@ -192,7 +248,12 @@ void frame() {
 
     const double work = emscripten_get_now() - start;
     const FrameReport r = g.game->report();
+    if (static_cast<int>(r.menuShown) != g.menuReported) {
+        g.menuReported = r.menuShown ? 1 : 0;
+        hlweb_page_menu(g.menuReported);
+    }
     hlweb_frame_report(work, frameMs, r.player.x, r.player.z, r.inMatch ? 1 : 0, r.menuShown ? 1 : 0);
+    hlweb_frame_state(r.largestStep * 1000.0, r.paused ? 1 : 0, g.ui->smallestTextPixels() / g.pixelRatio);
     // Test drivers find the controls in window.hueland.controls, in the page's client pixels.
     if (const std::uint64_t screen = g.game->screenSignature(); screen != g.reportedScreen) {
         g.reportedScreen = screen;
@@ -204,7 +265,7 @@ void frame() {
     }
 }
 
-PlatformClients webClients(const Settings& settings, Log& log, WebNotificationDisplay*& display) {
+PlatformClients webClients(const Settings& settings, Log& log) {
     PlatformClients c;
     c.browser = std::make_unique<WebBrowser>(log);
     auto analytics = std::make_unique<FetchAnalyticsClient>(settings.remoteValuesUrl, log);
@@ -212,9 +273,7 @@ PlatformClients webClients(const Settings& settings, Log& log, WebNotificationDi
     c.pollAnalytics = [fetch](double now) { fetch->poll(now); };
     c.analytics = std::move(analytics);
     // Reminders are kept in memory for the visit (the page cannot wake later anyway).
-    auto shown = std::make_unique<WebNotificationDisplay>();
-    display = shown.get();
-    c.notificationDisplay = std::move(shown);
+    c.notificationDisplay = std::make_unique<WebNotificationDisplay>();
     c.push = std::make_unique<WebPushClient>(log);
     return c;
 }
@@ -231,9 +290,11 @@ int startWebGame() {
     attributes.minorVersion = 0;
     attributes.alpha = EM_FALSE;
     attributes.depth = EM_TRUE;
-    attributes.antialias = EM_TRUE;
-    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kCanvas, &attributes);
-    if (context <= 0 || emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) {
+    // The world brings its own multisampling (WorldTarget); the page's framebuffer only takes
+    // the copy and the UI, and a multisampled one could not take the copy.
+    attributes.antialias = EM_FALSE;
+    g.context = emscripten_webgl_create_context(kCanvas, &attributes);
+    if (g.context <= 0 || emscripten_webgl_make_context_current(g.context) != EMSCRIPTEN_RESULT_SUCCESS) {
         g.log.line("hueland: this browser offers no WebGL 2");
         return 1;
     }
@@ -276,7 +337,7 @@ int startWebGame() {
     setup.log = &g.log;
     setup.store = g.store.get();
     setup.seed = seed;
-    setup.clients = webClients(setup.settings, g.log, g.display);
+    setup.clients = webClients(setup.settings, g.log);
     setup.clock = fixedStep ? FrameClock::fixed() : FrameClock::wall();
     setup.editor = &g.editor;
     g.game = std::make_unique<Frontend>(std::move(setup));
@@ -284,9 +345,7 @@ int startWebGame() {
     g.audio = std::make_unique<WebAudio>(g.game->sound());
 
     std::string error;
-    g.world = WorldRenderer::create(error);
-    g.ui = std::make_unique<UiDrawer>(g.text);
-    if (!g.world || !g.ui->init(error)) {
+    if (!makeRenderers(g, error)) {
         g.log.line("hueland: " + (error.empty() ? std::string("cannot set up drawing") : error));
         return 1;
     }
@@ -295,6 +354,18 @@ int startWebGame() {
 
     g.game->scene().setDrawHook([] {
         WebGame& w = *game;
+        // The arena at a capped resolution, the UI over it at the screen's own.
+        const float ratio = w.view.pixelRatio();
+        w.worldView = w.view;
+        w.worldView.drawableWidth = DrawScale::worldPixels(w.view.drawableWidth, ratio);
+        w.worldView.drawableHeight = DrawScale::worldPixels(w.view.drawableHeight, ratio);
+        if (w.worldTarget->begin(w.worldView.drawableWidth, w.worldView.drawableHeight)) {
+            w.world->draw(w.game->scene(), w.worldView);
+            w.worldTarget->end(w.view.drawableWidth, w.view.drawableHeight);
+            w.view.viewProjection = w.worldView.viewProjection;
+        } else {
+            w.world->draw(w.game->scene(), w.view);
+        }
         if (w.skipDraw) return;
         w.world->draw(w.game->scene(), w.view);
         w.game->layOut();
@@ -319,6 +390,8 @@ int startWebGame() {
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onBlur);
     emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, onVisibility);
+    emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_TRUE, onContextLost);
+    emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_TRUE, onContextRestored);
 
     g.game->begin(autostart);
     // Frames on requestAnimationFrame; the game lives on after this function returns.

@@ -21,13 +21,14 @@ void hlweb_fetch_cancel(int id);
 int hlweb_open_tab(const char* url);
 
 int hlweb_notification_permission();
-void hlweb_notification_request();
 int hlweb_notification_show(const char* title, const char* body, const char* icon);
 
 char* hlweb_query_value(const char* name);
 char* hlweb_settings_text();
 
-void hlweb_edit_begin(float x, float y, float w, float h, float fontPx, const char* text, int maxLength);
+void hlweb_edit_begin(float x, float y, float w, float h, float fontPx, const char* text, const char* placeholder,
+                      int maxLength);
+void hlweb_edit_place(float x, float y, float w, float h, float fontPx);
 void hlweb_edit_end();
 char* hlweb_edit_poll(int* ended);
 }

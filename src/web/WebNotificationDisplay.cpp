@@ -29,10 +29,4 @@ void WebNotificationDisplay::drain(std::vector<Report>& out) {
     reports_.clear();
 }
 
-void WebNotificationDisplay::requestPermission() {
-    if (asked_) return;
-    asked_ = true;
-    hlweb_notification_request();
-}
-
 }  // namespace hl

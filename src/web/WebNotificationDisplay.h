@@ -1,7 +1,7 @@
 #pragma once
 // Where the browser's reminders appear: the page's Notification API, once the player has
-// allowed it. Permission is asked for on the player's first press (browsers answer only inside
-// a gesture). Without it (not asked yet, refused, or no such API) nothing is shown and the
+// allowed it. Permission is asked only from the page's own "Allow reminders" control, after a
+// line saying what the reminders are (web/index.html). Without it (not asked yet, refused, or no such API) nothing is shown and the
 // scheduler keeps the reminder listed as shown-nowhere; one log line says why.
 #include <string>
 #include <vector>
@@ -16,14 +16,11 @@ public:
     // Browser notifications close themselves; nothing to do.
     void close(std::uint32_t serviceId) override;
     void drain(std::vector<Report>& out) override;
-    // Call from inside a player's gesture (a press): asks once for permission.
-    void requestPermission();
 
 private:
     std::vector<Report> reports_;
     std::uint32_t nextId_ = 1;
     bool refusalLogged_ = false;
-    bool asked_ = false;
 };
 
 }  // namespace hl

@@ -8,12 +8,32 @@
 
 namespace hl {
 
-void WebTextEditor::beginEditing(const UiBox& box, const ViewInfo& view, const UIInputField& field) {
+namespace {
+
+// The field's box (framebuffer pixels, y up) as CSS pixels from the canvas's top-left corner.
+struct CssBox {
+    float x, y, w, h, fontPx;
+};
+
+CssBox toCss(const UiBox& box, const ViewInfo& view) {
     const float ratio = view.pixelRatio() > 0.0f ? view.pixelRatio() : 1.0f;
-    const float x = box.x / ratio, w = box.w / ratio, h = box.h / ratio;
-    const float y = static_cast<float>(view.windowHeight) - (box.y + box.h) / ratio;
-    const float fontPx = std::max(12.0f, std::round(h * 0.48f));
-    hlweb_edit_begin(x, y, w, h, fontPx, field.text.c_str(), static_cast<int>(field.maxLength));
+    const float h = box.h / ratio;
+    return {box.x / ratio, static_cast<float>(view.windowHeight) - (box.y + box.h) / ratio, box.w / ratio, h,
+            std::max(12.0f, std::round(h * 0.48f))};
+}
+
+}  // namespace
+
+void WebTextEditor::beginEditing(const UiBox& box, const ViewInfo& view, const UIInputField& field) {
+    const CssBox c = toCss(box, view);
+    hlweb_edit_begin(c.x, c.y, c.w, c.h, c.fontPx, field.text.c_str(), field.placeholder.c_str(),
+                     static_cast<int>(field.maxLength));
+}
+
+// Only moved: the text, the caret and any composition stay as the player left them.
+void WebTextEditor::moveEditor(const UiBox& box, const ViewInfo& view, const UIInputField&) {
+    const CssBox c = toCss(box, view);
+    hlweb_edit_place(c.x, c.y, c.w, c.h, c.fontPx);
 }
 
 void WebTextEditor::endEditing() { hlweb_edit_end(); }

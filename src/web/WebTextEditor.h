@@ -9,6 +9,7 @@ namespace hl {
 class WebTextEditor : public TextEditorHost {
 public:
     void beginEditing(const UiBox& box, const ViewInfo& view, const UIInputField& field) override;
+    void moveEditor(const UiBox& box, const ViewInfo& view, const UIInputField& field) override;
     void endEditing() override;
     // The page's input shows the text, the caret and any composition itself.
     bool drawsText() const override { return true; }

@@ -143,10 +143,9 @@ TEST(UiInputTest, TypedNameIsStoredWhenEditingEnds) {
     const Case cases[] = {{"Enter", 0}, {"keypad Enter", 1}, {"press on the world", 3}, {"start", 4}};
     for (const Case& c : cases) {
         UiFixture f;
-        EXPECT_EQ(f.h.nameField->text, "Tintrix") << "first run";
+        EXPECT_EQ(f.h.nameField->text, "") << "first run: the default is only a placeholder";
         EXPECT_TRUE(f.clickAt(f.centreOf(*f.h.nameField)));
         ASSERT_TRUE(f.ui.isEditing()) << c.what;
-        for (int i = 0; i < 7; ++i) EXPECT_TRUE(f.key(SDLK_BACKSPACE));
         EXPECT_TRUE(f.type("Zo\xC3\xAB"));     // Zoë
         EXPECT_TRUE(f.key(SDLK_BACKSPACE));   // the whole ë
         EXPECT_TRUE(f.type("\xC3\xA9\xF0\x9F\x8E\xA8"));  // é 🎨
@@ -282,6 +281,7 @@ TEST(UiInputTest, KeysGoToTheFieldOnlyWhileEditing) {
     EXPECT_FALSE(f.key(SDLK_w)) << "not editing: the game steers with it";
     EXPECT_FALSE(f.key(SDLK_ESCAPE)) << "not editing: Escape quits from the menu";
     EXPECT_FALSE(f.type("w"));
+    f.h.nameField->text = "Tintrix";  // a name of its own (a first run's field is empty)
     f.clickAt(f.centreOf(*f.h.nameField));
     EXPECT_TRUE(f.key(SDLK_w));
     EXPECT_TRUE(f.key(SDLK_LEFT));

@@ -125,7 +125,7 @@ TEST_F(UiLayerTest, TypingRasterisesOnlyTheChangedLabel) {
     EXPECT_TRUE(sdl_.handleEvent(t));
     for (int i = 0; i < 10; ++i) frame();
     EXPECT_EQ(ui_->rasterCount(), before + 1);
-    EXPECT_EQ(f_.h.nameField->text, "TintrixW");
+    EXPECT_EQ(f_.h.nameField->text, "W");
 }
 
 }  // namespace

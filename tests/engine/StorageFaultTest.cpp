@@ -122,7 +122,7 @@ protected:
 TEST_F(StorageFaultTest, MissingDataFolderStartsWithTheDefaultAndIsCreatedOnTheFirstSave) {
     const std::string deep = (dir_ / "not" / "there" / "yet" / "store.json").string();
     const Session first = play(deep, "Zoë");
-    EXPECT_EQ(first.fieldAtStart, "Tintrix");
+    EXPECT_EQ(first.fieldAtStart, "");
     EXPECT_TRUE(first.played);
     EXPECT_EQ(first.playedAs, "Zoë");
     EXPECT_TRUE(first.log.empty()) << first.log.front();
@@ -138,7 +138,7 @@ TEST_F(StorageFaultTest, DataFolderThatIsAFileLogsTheFailedSaveAndPlaysWithTheTy
     writeFile(dir_ / "data", "not a folder");
     const std::string path = (dir_ / "data" / "store.json").string();
     const Session s = play(path, "Mirela");
-    EXPECT_EQ(s.fieldAtStart, "Tintrix");
+    EXPECT_EQ(s.fieldAtStart, "");
     EXPECT_TRUE(s.played);
     EXPECT_EQ(s.playedAs, "Mirela");
     EXPECT_EQ(linesWith(s, "could not save"), 2) << "one line per save: the name field's, then Start's";
@@ -207,8 +207,8 @@ TEST_F(StorageFaultTest, DamagedStoreFileStartsTheGameAndTheNextSaveRepairsIt) {
         EXPECT_TRUE(s.played);
         // Only a cut that leaves the whole object (losing just the final newline) keeps the name.
         const bool whole = bytes.size() + 1 == good.size();
-        EXPECT_EQ(s.fieldAtStart, whole ? "Ñandú 🎨" : "Tintrix");
-        EXPECT_EQ(s.playedAs, s.fieldAtStart);
+        EXPECT_EQ(s.fieldAtStart, whole ? "Ñandú 🎨" : "");
+        EXPECT_EQ(s.playedAs, whole ? "Ñandú 🎨" : "Tintrix");
         EXPECT_EQ(s.log.size(), whole ? 0u : 1u) << (s.log.empty() ? "" : s.log.front());
 
         play(path_, "Again");
@@ -220,7 +220,7 @@ TEST_F(StorageFaultTest, StoreFileThatIsAFolderStartsWithTheDefault) {
     fs::create_directory(path_);
     const Session s = play(path_, "Keep");
     EXPECT_TRUE(s.played);
-    EXPECT_EQ(s.fieldAtStart, "Tintrix");
+    EXPECT_EQ(s.fieldAtStart, "");
     EXPECT_EQ(s.playedAs, "Keep");
     EXPECT_FALSE(s.log.empty());
     EXPECT_TRUE(fs::is_directory(path_));

@@ -107,10 +107,11 @@ TEST(FrontendTest, TheFrameClockTakesTheWallsStepsOrAFixedOne) {
     FrameClock wall = FrameClock::wall();
     FrameClock fixed = FrameClock::fixed(0.02f);
     const double nows[] = {100.0, 100.5, 103.5, 103.51};
-    const float wallSteps[] = {1.0f / 60.0f, 0.5f, 3.0f, 0.01f};  // the first has nothing before it
+    // The first has nothing before it; half a second and three seconds are one capped step.
+    const float wallSteps[] = {1.0f / 60.0f, FrameClock::kMaxStep, FrameClock::kMaxStep, 0.01f};
     for (int i = 0; i < 4; ++i) {
         const FrameInput w = wall.next(nows[i]);
-        EXPECT_NEAR(w.deltaTime, wallSteps[i], 1e-5) << "frame " << i << ": unclamped wall time";
+        EXPECT_NEAR(w.deltaTime, wallSteps[i], 1e-5) << "frame " << i << ": wall time, capped";
         EXPECT_EQ(w.realDeltaTime, w.deltaTime);
         const FrameInput f = fixed.next(nows[i]);
         EXPECT_EQ(f.deltaTime, 0.02f);

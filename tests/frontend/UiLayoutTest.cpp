@@ -44,7 +44,7 @@ void show(MatchFixture& f, GameObject* panel) {
 TEST(UiLayoutTest, EveryScreenFitsTheWindowWithoutOverlappingControls) {
     const struct {
         float w, h;
-    } sizes[] = {{540, 960}, {1080, 1920}, {720, 1280}, {480, 1040}};
+    } sizes[] = {{540, 960}, {1080, 1920}, {720, 1280}, {480, 1040}, {844, 390}, {1688, 780}, {640, 360}, {1920, 1080}};
     MatchFixture f;
     UIController& ui = *f.h.ui;
     for (GameObject* panel : {ui.mainMenuPanel, ui.beforeStartPanel, ui.inGamePanel, ui.timeoutPanel, ui.secondPanel}) {
@@ -81,6 +81,36 @@ TEST(UiLayoutTest, MenuControlsStayInTheLowerPartOfThePortraitWindow) {
     }
     EXPECT_GT(controls, 0);
     EXPECT_EQ(layout.hit(270, 480), nullptr) << "the middle of the view belongs to the pawn";
+}
+
+// A phone turned sideways is under 400 points high: every control and line of text there must
+// still be tall enough for 12-point text (a button's label is 0.4 of its height, a line of
+// text at most 0.92), and the middle of the view stays the pawn's.
+TEST(UiLayoutTest, OnAWideScreenTheControlsAndTextStayTallEnoughToRead) {
+    const struct {
+        float w, h;
+    } sizes[] = {{844, 390}, {640, 360}};
+    MatchFixture f;
+    UIController& ui = *f.h.ui;
+    for (GameObject* panel : {ui.mainMenuPanel, ui.beforeStartPanel, ui.inGamePanel, ui.timeoutPanel, ui.secondPanel}) {
+        show(f, panel);
+        for (const auto& size : sizes) {
+            UiLayout layout;
+            layout.build(f.scene, size.w, size.h);
+            const std::string where = panel->name() + " at " + std::to_string(int(size.w)) + "x" + std::to_string(int(size.h));
+            for (const UiNode& n : layout.nodes()) {
+                if (n.button) {
+                    EXPECT_GE(n.box.h * 0.4f, 12.0f) << where << ": " << describe(n);
+                }
+                if (n.text && !n.text->text.empty()) {
+                    EXPECT_GE(n.box.h * 0.92f, 12.0f) << where << ": " << describe(n);
+                }
+            }
+            if (panel == ui.mainMenuPanel) {
+                EXPECT_EQ(layout.hit(size.w * 0.5f, size.h * 0.5f), nullptr) << where << ": the middle belongs to the pawn";
+            }
+        }
+    }
 }
 
 TEST(UiLayoutTest, HiddenPanelsAndTheirChildrenAreLeftOut) {

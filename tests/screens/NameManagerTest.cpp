@@ -89,22 +89,29 @@ TEST(PlayerNameTest, SavingStoresTheTypedTextOrKeepsTheNameWhenTheFieldIsEmpty) 
         const char* what;
         std::optional<std::string> before;
         std::string typed;
-        std::string after;
+        std::optional<std::string> after;  // stored; none: nothing stored or saved
+        std::string field;                 // what the field holds afterwards
+        std::string name;                  // what the match calls the player
     } cases[] = {
-        {"first run, empty field", std::nullopt, "", "Tintrix"},
-        {"first run, typed", std::nullopt, "Grace", "Grace"},
-        {"cleared field keeps the name", "Ada", "", "Ada"},
-        {"typed replaces it", "Ada", "Grace", "Grace"},
-        {"blanks are a name", "Ada", "   ", "   "},
+        {"first run, empty field: the default stays a placeholder", std::nullopt, "", std::nullopt, "", "Tintrix"},
+        {"first run, typed", std::nullopt, "Grace", "Grace", "Grace", "Grace"},
+        {"cleared field keeps the name and shows it again", "Ada", "", "Ada", "Ada", "Ada"},
+        {"typed replaces it", "Ada", "Grace", "Grace", "Grace", "Grace"},
+        {"blanks are a name", "Ada", "   ", "   ", "   ", "   "},
+        {"the default typed out is a name of its own", std::nullopt, "Tintrix", "Tintrix", "Tintrix", "Tintrix"},
     };
     for (const auto& c : cases) {
         NameScene n(c.before);
         n.field->text = c.typed;
         const int saves = n.t.store.saveCount();
         n.names->setPlayerName();
-        EXPECT_EQ(n.stored(), c.after) << c.what;
-        EXPECT_EQ(n.t.store.saveCount(), saves + 1) << c.what << ": written to storage at once";
-        EXPECT_EQ(n.names->getPlayerName(), c.after) << c.what;
+        EXPECT_EQ(n.t.store.hasKey("playerName"), c.after.has_value()) << c.what;
+        if (c.after) {
+            EXPECT_EQ(n.stored(), *c.after) << c.what;
+        }
+        EXPECT_EQ(n.t.store.saveCount(), saves + (c.after ? 1 : 0)) << c.what << ": written to storage at once";
+        EXPECT_EQ(n.field->text, c.field) << c.what;
+        EXPECT_EQ(n.names->getPlayerName(), c.name) << c.what;
     }
 }
 
@@ -194,7 +201,8 @@ protected:
 
 TEST_F(MatchNamesTest, FirstRunShowsTintrixAndTheMatchCallsThePlayerSo) {
     ASSERT_FALSE(m.store.hasKey("playerName"));
-    EXPECT_EQ(m.h.nameField->text, "Tintrix");
+    EXPECT_EQ(m.h.nameField->text, "") << "nothing to delete before typing";
+    EXPECT_EQ(m.h.nameField->placeholder, "Tintrix");
     m.startMatch();
     EXPECT_EQ(m.pawn(999).playerName, "Tintrix");
     m.h.game->gameOver(true);

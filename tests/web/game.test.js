@@ -264,7 +264,8 @@ describe('the privacy-policy control', () => {
     });
     const page = await freshPage();
     const opened = [];
-    page.browserContext().on('targetcreated', (t) => opened.push(t));
+    // Tabs only: the page's service worker is a target too.
+    page.browserContext().on('targetcreated', (t) => t.type() === 'page' && opened.push(t));
     try {
       await open(page, `${server.base}/?seed=4`);
       await tap(page, 'Privacy Policy');

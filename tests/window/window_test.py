@@ -307,6 +307,11 @@ def white(r, g, b):
     return min(r, g, b) > 200
 
 
+def hint(r, g, b):
+    """A placeholder's grey: light, and no colour in it."""
+    return min(r, g, b) > 110 and max(r, g, b) - min(r, g, b) < 40
+
+
 def dark(r, g, b):
     return max(r, g, b) < 90
 
@@ -346,15 +351,17 @@ def case_menu(s):
     yellow = sum(r > 200 and g > 160 and b < 140 for _, _, r, g, b in p.pixels(TITLE))
     check(yellow > 500, f"no title letters in the title colour ({yellow} pixels)")
     check(share(p, CARD, dark) > 0.25, "the menu card is not drawn")
-    regions = [("Colour", SWATCH)]
-    for name in ("Name Field", "Start", "Privacy Policy"):
+    regions = [("Colour", SWATCH, white, 60)]
+    # Nothing stored yet: the name field shows the default name as a placeholder, in grey.
+    for name, ink, contrast in (("Name Field", hint, 30), ("Start", white, 60), ("Privacy Policy", white, 60)):
         control = find_control(screen, name)
         check(control is not None, f"the menu shows no {name} control ({screen})")
-        regions.append((name, region_of(control, p.width, p.height)))
-    for name, region in regions:
-        text = share(p, region, white)
-        check(text > 0.005 and p.edges(region, 60) > 0.004,
-              f"the {name} control shows no text ({text:.1%} white pixels)")
+        regions.append((name, region_of(control, p.width, p.height), ink, contrast))
+    for name, region, ink, contrast in regions:
+        text = share(p, region, ink)
+        edges = p.edges(region, contrast)
+        check(text > 0.005 and edges > 0.004,
+              f"the {name} control shows no text ({text:.1%} pixels of its ink, edges {edges:.3f})")
     pawn, _, pixels = dominant(p, PAWN)
     check(pixels > 800, f"no pawn in the middle of the menu ({describe(classes(p, PAWN))})")
     swatch, fill, _ = dominant(p, SWATCH)

@@ -1,0 +1,117 @@
+#include "render/WorldTarget.h"
+
+#include <algorithm>
+
+namespace hl {
+
+namespace {
+
+// One triangle covering the screen, its corners made from the vertex number (no buffer).
+constexpr const char* kVertex = R"(
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kFragment = R"(
+uniform sampler2D uWorld;
+in vec2 vUv;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(uWorld, vUv);
+}
+)";
+
+}  // namespace
+
+WorldTarget::~WorldTarget() {
+    release();
+    if (vao_) glDeleteVertexArrays(1, &vao_);
+}
+
+bool WorldTarget::init(std::string& error) {
+    if (!program_.build(kVertex, kFragment, error)) return false;
+    textureLocation_ = program_.uniform("uWorld");
+    glGenVertexArrays(1, &vao_);
+    return true;
+}
+
+void WorldTarget::release() {
+    if (samplesFbo_) glDeleteFramebuffers(1, &samplesFbo_);
+    if (resolveFbo_) glDeleteFramebuffers(1, &resolveFbo_);
+    GLuint buffers[] = {color_, depth_};
+    for (GLuint b : buffers)
+        if (b) glDeleteRenderbuffers(1, &b);
+    if (resolved_) glDeleteTextures(1, &resolved_);
+    samplesFbo_ = resolveFbo_ = color_ = depth_ = resolved_ = 0;
+    width_ = height_ = 0;
+}
+
+bool WorldTarget::begin(int width, int height) {
+    if (failed_ || !vao_ || width <= 0 || height <= 0) return false;
+    if (width != width_ || height != height_) {
+        release();
+        GLint maxSamples = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);  // once per size, not per frame
+        const GLsizei samples = std::min(4, std::max(0, static_cast<int>(maxSamples)));
+        glGenRenderbuffers(1, &color_);
+        glBindRenderbuffer(GL_RENDERBUFFER, color_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+        glGenRenderbuffers(1, &depth_);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glGenFramebuffers(1, &samplesFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, samplesFbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+        bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        // The multisampled picture is resolved at its own size into a texture to stretch.
+        glGenTextures(1, &resolved_);
+        glBindTexture(GL_TEXTURE_2D, resolved_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGenFramebuffers(1, &resolveFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolved_, 0);
+        complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        if (!complete) {
+            release();
+            failed_ = true;
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            return false;
+        }
+        width_ = width, height_ = height;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, samplesFbo_);
+    return true;
+}
+
+void WorldTarget::end(int screenWidth, int screenHeight) {
+    if (!samplesFbo_) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, samplesFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, screenWidth, screenHeight);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    program_.use();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, resolved_);
+    glUniform1i(textureLocation_, 0);
+    glBindVertexArray(vao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glEnable(GL_DEPTH_TEST);
+}
+
+}  // namespace hl

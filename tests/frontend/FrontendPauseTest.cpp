@@ -1,0 +1,89 @@
+// The pause every host shares: when the host loses the player (a hidden page, a minimised or
+// unfocused window) a running match stops behind the pause screen, no game time passes however
+// long the gap, and Resume goes on from the same place. Menus have nothing to pause.
+#include "frontend/Frontend.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/MemoryKeyValueStore.h"
+#include "match/GameController.h"
+#include "match/GameStates.h"
+#include "platform/GameObject.h"
+#include "platform/UIButton.h"
+#include "support/CaptureLog.h"
+
+namespace hl {
+namespace {
+
+struct PauseFixture {
+    PauseFixture() {
+        FrontendSetup setup;
+        setup.log = &log;
+        setup.store = &store;
+        setup.seed = 11;
+        game = std::make_unique<Frontend>(std::move(setup));
+    }
+    // Frames of 1/60 s on the host's clock.
+    void play(int frames) {
+        for (int i = 0; i < frames; ++i) game->frame(now += 1.0 / 60.0);
+    }
+    Vec3 player() const { return game->report().player; }
+    bool pauseShown() const { return game->handles().pausePanel->activeInHierarchy(); }
+
+    CaptureLog log;
+    MemoryKeyValueStore store;
+    std::unique_ptr<Frontend> game;
+    double now = 0.0;
+};
+
+TEST(FrontendPauseTest, AHiddenGapInAMatchPassesNoGameTimeAndResumeGoesOn) {
+    PauseFixture f;
+    f.game->begin(true);
+    f.play(4 * 60);  // the countdown, then a second of play
+    ASSERT_TRUE(f.game->report().inMatch);
+    const Vec3 before = f.player();
+
+    f.game->pause();
+    EXPECT_TRUE(f.game->paused());
+    EXPECT_TRUE(f.pauseShown());
+    f.game->frame(f.now += 10.5);  // the first frame back from a hidden tab
+    f.play(30);                    // the player looks at the pause screen
+    const Vec3 held = f.player();
+    EXPECT_EQ(held.x, before.x);
+    EXPECT_EQ(held.z, before.z);
+    EXPECT_TRUE(f.game->report().inMatch);
+    EXPECT_LE(f.game->report().largestStep, FrameClock::kMaxStep);
+
+    f.game->handles().resumeButton->click();
+    EXPECT_FALSE(f.game->paused());
+    EXPECT_FALSE(f.pauseShown());
+    f.play(30);
+    const Vec3 after = f.player();
+    EXPECT_GT(std::abs(after.x - held.x) + std::abs(after.z - held.z), 0.1f) << "the match goes on";
+    EXPECT_LE(f.game->report().largestStep, FrameClock::kMaxStep);
+}
+
+TEST(FrontendPauseTest, TheCountdownWaitsToo) {
+    PauseFixture f;
+    f.game->begin(true);
+    f.play(60);
+    f.game->pause();
+    f.play(10 * 60);
+    EXPECT_FALSE(f.game->report().inMatch) << "ten seconds on the pause screen did not end a 3 s countdown";
+    f.game->resume();
+    f.play(3 * 60);
+    EXPECT_TRUE(f.game->report().inMatch);
+}
+
+TEST(FrontendPauseTest, OnTheMenuNothingWaits) {
+    PauseFixture f;
+    f.game->begin(false);
+    f.play(5);
+    f.game->pause();
+    EXPECT_FALSE(f.game->paused());
+    EXPECT_FALSE(f.pauseShown());
+    EXPECT_TRUE(f.game->report().menuShown);
+}
+
+}  // namespace
+}  // namespace hl

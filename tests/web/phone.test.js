@@ -1,0 +1,324 @@
+// What phones do to the page: the GL context taken away and given back, a narrow screen under
+// the house banner, the keyboard resizing the page while the name is typed, and reminders that
+// are asked for only when the player says yes. Needs build/web (bash scripts/web.sh --build).
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { launch, open, phonePage, screenshotPixels, serve, waitFrames } from './support.js';
+
+let browser;
+before(async () => {
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+});
+
+async function freshPage(viewport) {
+  const context = await browser.createBrowserContext();
+  const page = await phonePage(context);
+  if (viewport) await page.setViewport({ deviceScaleFactor: 2, isMobile: true, hasTouch: true, ...viewport });
+  page.closeAll = () => context.close();
+  return page;
+}
+
+// Eliminations far off, so a match runs as long as a test needs.
+function serveLongMatch() {
+  return serve({
+    '/settings.json': (req, res) => {
+      res.writeHead(200, { 'Content-Type': 'application/json' });
+      res.end(JSON.stringify({ remoteValuesUrl: `http://${req.headers.host}/values` }));
+    },
+    '/values': (req, res) => {
+      res.writeHead(200, { 'Content-Type': 'application/json' });
+      res.end(JSON.stringify({ first_kill: '600', others_kill: '600', ad2adTime: '60' }));
+    },
+  });
+}
+
+// The named control once the game shows it, in CSS pixels of the page (window.hueland.controls).
+async function control(page, name, timeout = 30000) {
+  const handle = await page.waitForFunction(
+    (n) => window.hueland && window.hueland.controls && window.hueland.controls.find((c) => c.name === n),
+    { timeout, polling: 50 },
+    name,
+  );
+  return handle.jsonValue();
+}
+
+async function tap(page, name) {
+  const c = await control(page, name);
+  await page.touchscreen.tap(c.x + c.w / 2, c.y + c.h / 2);
+}
+
+const state = (page) =>
+  page.evaluate(() => ({
+    frames: window.hueland.frames,
+    player: window.hueland.player,
+    inMatch: window.hueland.inMatch,
+    status: getComputedStyle(document.getElementById('status')).display === 'none' ? '' : document.getElementById('status').textContent,
+  }));
+
+function vivid(img, region) {
+  let n = 0;
+  const x0 = Math.floor(region.x0 * img.width), x1 = Math.floor(region.x1 * img.width);
+  const y0 = Math.floor(region.y0 * img.height), y1 = Math.floor(region.y1 * img.height);
+  for (let y = y0; y < y1; ++y)
+    for (let x = x0; x < x1; ++x) {
+      const i = (y * img.width + x) * 4;
+      const r = img.rgba[i], g = img.rgba[i + 1], b = img.rgba[i + 2];
+      const max = Math.max(r, g, b), min = Math.min(r, g, b);
+      if (max > 115 && (max - min) / max > 0.45) ++n;
+    }
+  return n;
+}
+
+describe('the GL context', () => {
+  test('lost mid-match stops the match and says so; restored, the same match goes on drawing', async () => {
+    const server = await serveLongMatch();
+    const page = await freshPage();
+    try {
+      await open(page, `${server.base}/?autostart&seed=7`);
+      await page.waitForFunction(() => window.hueland.inMatch, { timeout: 60000, polling: 50 });
+      // Steer for a while so the ground holds paint that only the CPU canvas remembers.
+      await page.touchscreen.touchStart(180, 420);
+      for (let i = 0; i < 12; ++i) {
+        await page.touchscreen.touchMove(180 + 70 * Math.cos(i / 2), 420 + 70 * Math.sin(i / 2));
+        await new Promise((ok) => setTimeout(ok, 120));
+      }
+      await page.touchscreen.touchEnd();
+      await waitFrames(page, 10);
+      const ground = { x0: 0, x1: 1, y0: 0.32, y1: 0.95 };
+      const paintBefore = vivid(await screenshotPixels(page, 'context-before'), ground);
+
+      await page.evaluate(() => {
+        window.loseContextForTest = document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context');
+        window.loseContextForTest.loseContext();
+      });
+      await new Promise((ok) => setTimeout(ok, 300));
+      const lost = await state(page);
+      await new Promise((ok) => setTimeout(ok, 1000));
+      const stillLost = await state(page);
+      assert.match(lost.status, /picture was lost/, 'the page says what happened');
+      assert.equal(stillLost.frames, lost.frames, 'no frames while the context is gone');
+      assert.deepEqual(stillLost.player, lost.player, 'the match stands still');
+
+      await page.evaluate(() => window.loseContextForTest.restoreContext());
+      await waitFrames(page, 30);
+      const back = await state(page);
+      assert.equal(back.status, '', 'the line is gone once the picture is back');
+      assert.equal(back.inMatch, true, 'the same match, not a new one');
+      const moved = Math.hypot(back.player[0] - lost.player[0], back.player[1] - lost.player[1]);
+      assert.ok(moved < 3, `the pawn goes on from where it was (${moved.toFixed(2)} units in 30 frames)`);
+      const img = await screenshotPixels(page, 'context-restored');
+      const paintAfter = vivid(img, ground);
+      assert.ok(paintAfter > 0.7 * paintBefore && paintAfter > 2000,
+                `the paint is back on the ground (${paintAfter} vivid pixels, ${paintBefore} before)`);
+      const text = vivid(img, { x0: 0.02, x1: 0.28, y0: 0, y1: 0.3 });
+      assert.ok(text > 2000, `the leaderboard is drawn again (${text} vivid pixels)`);
+      assert.ok(page.logs.some((l) => /context restored/.test(l)), page.logs.join('\n'));
+    } finally {
+      await page.closeAll();
+      await server.close();
+    }
+  });
+});
+
+describe('a hidden tab', () => {
+  test('shows the pause screen on return; no frame steps more than the cap, and Resume goes on', async () => {
+    const server = await serveLongMatch();
+    const context = await browser.createBrowserContext();
+    const page = await phonePage(context);
+    try {
+      await open(page, `${server.base}/?autostart&seed=9`);
+      await page.waitForFunction(() => window.hueland.inMatch, { timeout: 60000, polling: 50 });
+      // The player holds a drag, so the pawn runs the whole time.
+      await page.touchscreen.touchStart(180, 420);
+      await page.touchscreen.touchMove(260, 420);
+      await waitFrames(page, 20);
+      const before = await state(page);
+
+      // Another tab in front hides this one: no frames run in it.
+      const other = await context.newPage();
+      await other.bringToFront();
+      await page.waitForFunction(() => document.visibilityState === 'hidden', { timeout: 10000 });
+      await new Promise((ok) => setTimeout(ok, 2500));
+      await page.bringToFront();
+      await other.close();
+      await page.waitForFunction(() => document.visibilityState === 'visible', { timeout: 10000 });
+      await waitFrames(page, 20);
+
+      const back = await page.evaluate(() => ({ paused: window.hueland.paused, max: window.hueland.maxFrameDeltaMs, player: window.hueland.player, inMatch: window.hueland.inMatch }));
+      assert.equal(back.paused, true, 'the pause screen is up');
+      assert.ok(back.max <= 250 + 1e-3, `no frame stepped more than the cap (${back.max} ms)`);
+      const moved = Math.hypot(back.player[0] - before.player[0], back.player[1] - before.player[1]);
+      // The pawn's top speed with a speed-up is under 5 units a second.
+      assert.ok(moved < 1.25, `the pawn moved at most one capped step across the gap (${moved.toFixed(2)} units)`);
+      const img = await screenshotPixels(page, 'paused');
+      // "Paused" in white over the darkened arena, in the upper middle.
+      let white = 0;
+      for (let y = Math.floor(0.3 * img.height); y < Math.floor(0.4 * img.height); ++y)
+        for (let x = 0; x < img.width; ++x) {
+          const i = (y * img.width + x) * 4;
+          if (img.rgba[i] > 225 && img.rgba[i + 1] > 225 && img.rgba[i + 2] > 225) ++white;
+        }
+      assert.ok(white > 1500, `the pause screen's title is drawn (${white} white pixels)`);
+
+      await page.touchscreen.touchEnd();
+      await tap(page, 'Resume');
+      await waitFrames(page, 5);
+      assert.equal(await page.evaluate(() => window.hueland.paused), false, 'Resume takes the screen away');
+      await page.touchscreen.touchStart(180, 420);
+      await page.touchscreen.touchMove(100, 420);
+      await waitFrames(page, 30);
+      await page.touchscreen.touchEnd();
+      const after = await state(page);
+      const ran = Math.hypot(after.player[0] - back.player[0], after.player[1] - back.player[1]);
+      assert.ok(ran > 0.3 && after.inMatch, `the match goes on (${ran.toFixed(2)} units)`);
+    } finally {
+      await context.close();
+      await server.close();
+    }
+  });
+});
+
+describe('a phone turned sideways', () => {
+  test('at 640x360 then widened to 844x390 the text stays 12 points or more, Start answers and the match plays', async () => {
+    const server = await serveLongMatch();
+    const page = await freshPage({ width: 640, height: 360 });
+    try {
+      await open(page, `${server.base}/?seed=4`);
+      await waitFrames(page, 10);
+      const narrow = await page.evaluate(() => window.hueland.smallestTextPx);
+      assert.ok(narrow >= 12, `menu text at 640x360 is ${narrow} px at the smallest`);
+      await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+      await waitFrames(page, 10);
+      await screenshotPixels(page, 'landscape-menu');
+      const menu = await page.evaluate(() => window.hueland.smallestTextPx);
+      assert.ok(menu >= 12, `menu text at 844x390 is ${menu} px at the smallest`);
+      // Start, in the card beside the pawn, where the widened page shows it now.
+      const start = await control(page, 'Start');
+      assert.ok(start.x > 422, `Start sits beside the pawn, right of the middle (x ${start.x})`);
+      await tap(page, 'Start');
+      await page.waitForFunction(() => window.hueland.inMatch, { timeout: 15000, polling: 50 });
+      const begun = await state(page);
+      await page.touchscreen.touchStart(422, 200);
+      await page.touchscreen.touchMove(500, 200);
+      await waitFrames(page, 40);
+      await page.touchscreen.touchEnd();
+      const played = await state(page);
+      await screenshotPixels(page, 'landscape-match');
+      const ran = Math.hypot(played.player[0] - begun.player[0], played.player[1] - begun.player[1]);
+      assert.ok(ran > 0.5, `the pawn runs (${ran.toFixed(2)} units)`);
+      const match = await page.evaluate(() => window.hueland.smallestTextPx);
+      assert.ok(match >= 12, `match text is ${match} px at the smallest`);
+    } finally {
+      await page.closeAll();
+      await server.close();
+    }
+  });
+});
+
+describe('the house banner', () => {
+  test('its text fits a 320-pixel-wide screen, whole and inside its strip', async () => {
+    const server = await serveLongMatch();
+    const page = await freshPage({ width: 320, height: 640 });
+    try {
+      await open(page, `${server.base}/?autostart&seed=3`);
+      // The strip along the bottom, 3 % of the height, its text room 2 % in from either side.
+      const strip = { y0: 0.972, y1: 0.998 };
+      const until = Date.now() + 20000;
+      let box = null, img;
+      while (Date.now() < until && !box) {
+        await new Promise((ok) => setTimeout(ok, 500));
+        img = await screenshotPixels(page, 'banner-320');
+        // The strip is up once its rows are mostly its dark blue; the text is what is white on it.
+        let x0 = Infinity, x1 = -1, n = 0, dark = 0, all = 0;
+        for (let y = Math.floor(strip.y0 * img.height); y < Math.floor(strip.y1 * img.height); ++y)
+          for (let x = 0; x < img.width; ++x) {
+            const i = (y * img.width + x) * 4;
+            const r = img.rgba[i], g = img.rgba[i + 1], b = img.rgba[i + 2];
+            ++all;
+            if (r < 70 && g < 70 && b < 90) ++dark;
+            if (r > 225 && g > 225 && b > 225) (x0 = Math.min(x0, x)), (x1 = Math.max(x1, x)), ++n;
+          }
+        if (dark > 0.5 * all && n > 150) box = { x0, x1 };
+      }
+      assert.ok(box, 'the banner shows its text');
+      const roomLeft = 0.02 * img.width, roomRight = 0.98 * img.width;
+      // Text cut by its room runs into both of its edges; fitted text is centred with room to spare.
+      assert.ok(box.x0 > roomLeft + 2 && box.x1 < roomRight - 2, `inside its room (${box.x0}..${box.x1} of ${img.width})`);
+      const left = box.x0 - roomLeft, right = roomRight - box.x1;
+      assert.ok(Math.abs(left - right) < 8, `centred, so not cut (${left.toFixed(0)} px left, ${right.toFixed(0)} px right)`);
+    } finally {
+      await page.closeAll();
+      await server.close();
+    }
+  });
+});
+
+describe('the name field on a phone', () => {
+  test('shows the default as a placeholder, opens empty with a Done key, keeps the caret when the keyboard resizes the page', async () => {
+    const server = await serve();
+    const page = await freshPage({ width: 360, height: 640 });
+    try {
+      // Count permission requests: none may come from tapping the game.
+      await page.evaluateOnNewDocument(() => {
+        window.permissionAsks = 0;
+        if (typeof Notification !== 'undefined') Notification.requestPermission = () => (++window.permissionAsks, Promise.resolve('default'));
+      });
+      await open(page, `${server.base}/?seed=2`);
+      await waitFrames(page, 10);
+      await tap(page, 'Name Field');
+      await page.waitForSelector('#hueland-name', { visible: true, timeout: 5000 });
+      const opened = await page.$eval('#hueland-name', (e) => ({
+        value: e.value, placeholder: e.placeholder, hint: e.getAttribute('enterkeyhint'), focused: document.activeElement === e,
+      }));
+      assert.deepEqual(opened, { value: '', placeholder: 'Tintrix', hint: 'done', focused: true });
+
+      await page.keyboard.type('Ada');
+      await page.$eval('#hueland-name', (e) => e.setSelectionRange(1, 1));
+      const top = await page.$eval('#hueland-name', (e) => e.getBoundingClientRect().top);
+      // The phone keyboard takes the lower part of the screen: the page gets shorter.
+      await page.setViewport({ width: 360, height: 420, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+      await waitFrames(page, 10);
+      const after = await page.$eval('#hueland-name', (e) => ({
+        value: e.value, caret: [e.selectionStart, e.selectionEnd], top: e.getBoundingClientRect().top, focused: document.activeElement === e,
+      }));
+      assert.deepEqual({ ...after, top: undefined }, { value: 'Ada', caret: [1, 1], top: undefined, focused: true });
+      assert.ok(after.top < top - 50, `the editor moved with the field (${top} -> ${after.top})`);
+      await page.keyboard.type('d');
+      await page.keyboard.press('Enter');
+      await waitFrames(page, 5);
+      assert.equal(await page.evaluate(() => window.permissionAsks), 0, 'tapping the game asks for nothing');
+      assert.equal(await page.evaluate(() => localStorage.getItem('hueland.store')).then((s) => JSON.parse(s).playerName), 'Adda');
+    } finally {
+      await page.closeAll();
+      await server.close();
+    }
+  });
+});
+
+describe('reminders', () => {
+  test('are asked for only from their own control, under a line saying what they are', async () => {
+    const server = await serve();
+    const page = await freshPage();
+    try {
+      await page.evaluateOnNewDocument(() => {
+        window.permissionAsks = 0;
+        Notification.requestPermission = () => (++window.permissionAsks, Promise.resolve('default'));
+      });
+      await open(page, `${server.base}/?seed=2`);
+      await waitFrames(page, 10);
+      const line = await page.$eval('#reminders', (e) => ({ shown: !e.hidden, text: e.querySelector('p').textContent }));
+      assert.equal(line.shown, true, 'offered on the menu');
+      assert.match(line.text, /remind|come back and play/i);
+      assert.equal(await page.evaluate(() => window.permissionAsks), 0, 'not asked before the player taps');
+      await page.tap('#allow-reminders');
+      assert.equal(await page.evaluate(() => window.permissionAsks), 1, 'asked once, from the tap');
+      assert.equal(await page.$eval('#reminders', (e) => e.hidden), true, 'the line goes once answered');
+    } finally {
+      await page.closeAll();
+      await server.close();
+    }
+  });
+});
