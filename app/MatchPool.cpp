@@ -14,6 +14,8 @@
 #include <map>
 #include <thread>
 
+#include "Interrupt.h"
+
 namespace hl {
 
 namespace {
@@ -91,6 +93,28 @@ void endWorkers(std::vector<Worker>& workers) {
             w.pid = -1;
         }
 }
+
+// Holds SIGINT back while the parent is not waiting in ppoll, so a Ctrl-C between its check of
+// the flag and the wait cannot be missed: ppoll lets it in and returns at once.
+class HoldSigint {
+public:
+    HoldSigint() {
+        sigset_t hold;
+        sigemptyset(&hold);
+        sigaddset(&hold, SIGINT);
+        ::pthread_sigmask(SIG_BLOCK, &hold, &previous_);
+        waiting_ = previous_;
+        sigdelset(&waiting_, SIGINT);
+    }
+    ~HoldSigint() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    HoldSigint(const HoldSigint&) = delete;
+    HoldSigint& operator=(const HoldSigint&) = delete;
+    const sigset_t* whileWaiting() const { return &waiting_; }
+
+private:
+    sigset_t previous_{};
+    sigset_t waiting_{};
+};
 
 }  // namespace
 
@@ -188,6 +212,7 @@ bool MatchPool::run(const std::vector<MatchSetup>& setups, std::uint64_t seed, c
             return false;
         }
 
+    const HoldSigint hold;
     std::map<std::size_t, MatchRecord> pending;  // arrived ahead of their turn
     std::size_t next = 0;
     std::vector<pollfd> polls;
@@ -202,7 +227,12 @@ bool MatchPool::run(const std::vector<MatchSetup>& setups, std::uint64_t seed, c
                 polled.push_back(w);
             }
         if (polls.empty()) break;
-        if (::poll(polls.data(), polls.size(), -1) < 0) {
+        // Ctrl-C: the workers ignore it and are ended here, in the middle of their matches.
+        if (Interrupt::requested()) {
+            endWorkers(workers);
+            return false;
+        }
+        if (::ppoll(polls.data(), polls.size(), nullptr, hold.whileWaiting()) < 0) {
             if (errno == EINTR) continue;
             error = std::string("cannot wait for the workers: ") + std::strerror(errno);
             endWorkers(workers);

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "Interrupt.h"
 #include "frontend/Autopilot.h"
 #include "frontend/FrontendServices.h"
 #include "frontend/WatchedMatch.h"
@@ -326,12 +327,19 @@ MatchRecord playMatch(const MatchSetup& s, std::uint64_t runSeed, int match) {
     // Generous: every step at its longest, twice over, plus the countdown. Asked anew each frame,
     // since remote values arrive only once frames run.
     auto matchLimit = [] {
-        const double stepMax = std::max({ConfigManager::FIRST_ONE_KILL_SECONDS, ConfigManager::REAMINING_KILL_SECONDS, 1});
+        const double stepMax =
+            std::clamp(std::max({ConfigManager::FIRST_ONE_KILL_SECONDS, ConfigManager::REAMINING_KILL_SECONDS, 1}), 1,
+                       ConfigManager::KILL_SECONDS_MAX);
         return 2.0 * 7.0 * (stepMax + 1.0) + 10.0;
     };
     CellAudit audit;
     h.startButton->click();
     while (!recorder.ended) {
+        // A match may last hours of game time; Ctrl-C must not wait for its end.
+        if (Interrupt::requested()) {
+            record.problem = "interrupted";
+            break;
+        }
         if (scene.time().time > matchLimit()) {
             char why[96];
             std::snprintf(why, sizeof why, "did not end within %g s", matchLimit());

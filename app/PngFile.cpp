@@ -2,9 +2,6 @@
 
 #include <png.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace hl {
@@ -23,11 +20,16 @@ void onPngError(png_structp png, png_const_charp message) {
 }
 void onPngWarning(png_structp, png_const_charp) {}
 
+void onPngWrite(png_structp png, png_bytep data, png_size_t size) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), size);
+}
+void onPngFlush(png_structp) {}
+
 // Alone in its frame: libpng reports errors by longjmp back to here, and nothing in this frame
 // needs destroying or keeps a value across the jump.
-bool encode(png_structp png, png_infop info, std::FILE* file, png_bytepp rows, int width, int height) {
+bool encode(png_structp png, png_infop info, std::string* out, png_bytepp rows, int width, int height) {
     if (setjmp(png_jmpbuf(png)) != 0) return false;
-    png_init_io(png, file);
+    png_set_write_fn(png, out, onPngWrite, onPngFlush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGBA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -37,14 +39,10 @@ bool encode(png_structp png, png_infop info, std::FILE* file, png_bytepp rows, i
 }
 }  // namespace
 
-bool writePngFile(const std::string& path, int width, int height, const std::uint32_t* pixels, std::string& error) {
+bool encodePng(int width, int height, const std::uint32_t* pixels, std::string& out, std::string& error) {
+    out.clear();
     if (width <= 0 || height <= 0 || !pixels) {
         error = "nothing to write";
-        return false;
-    }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        error = "cannot write '" + path + "': " + std::strerror(errno);
         return false;
     }
     std::vector<png_bytep> rows(static_cast<std::size_t>(height));
@@ -58,17 +56,13 @@ bool writePngFile(const std::string& path, int width, int height, const std::uin
         w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &pngError, onPngError, onPngWarning);
         if (w.png) w.info = png_create_info_struct(w.png);
         if (w.png && w.info)
-            ok = encode(w.png, w.info, file, rows.data(), width, height);
+            ok = encode(w.png, w.info, &out, rows.data(), width, height);
         else
             pngError = "out of memory";
     }
-    if (std::fclose(file) != 0 && ok) {
-        ok = false;
-        pngError = std::strerror(errno);
-    }
     if (!ok) {
-        std::remove(path.c_str());
-        error = "cannot write '" + path + "': " + (pngError.empty() ? std::string("libpng failed") : pngError);
+        out.clear();
+        error = pngError.empty() ? std::string("libpng failed") : pngError;
     }
     return ok;
 }

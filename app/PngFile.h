@@ -1,13 +1,14 @@
 #pragma once
-// Writes an RGBA8 image to a PNG file through libpng.
+// Encodes an RGBA8 image as PNG bytes through libpng.
 #include <cstdint>
 #include <string>
 
 namespace hl {
 
 // `pixels` holds width * height texels packed as PaintCanvas packs them (bytes r, g, b, a),
-// the first row at the top of the picture. On failure returns false and says why in `error`;
-// a half-written file is removed.
-bool writePngFile(const std::string& path, int width, int height, const std::uint32_t* pixels, std::string& error);
+// the first row at the top of the picture. The PNG goes to `out`; on failure returns false,
+// leaves `out` empty and says why in `error`. Nothing touches the disk: the caller puts the
+// bytes in place (OutputFile), so a failure never costs a file.
+bool encodePng(int width, int height, const std::uint32_t* pixels, std::string& out, std::string& error);
 
 }  // namespace hl

@@ -4,14 +4,15 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <tuple>
 
 #include "Interrupt.h"
 #include "MatchPool.h"
 #include "MatchRunner.h"
+#include "OutputFile.h"
 #include "OutputSink.h"
 #include "PartialResult.h"
 #include "PngFile.h"
@@ -69,14 +70,8 @@ std::string floatText(float v) {
 }  // namespace
 
 bool writeTextFile(const std::string& path, const std::string& text, std::string& error) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f << text;
-    f.close();
-    if (!f) {
-        error = "cannot write '" + path + "'";
-        return false;
-    }
-    return true;
+    const std::unique_ptr<OutputFile> file = OutputFile::open(path, "chart", error);
+    return file && file->commit(text, error);
 }
 
 std::map<std::string, std::string> runArguments(const SimulatorOptions& o) {
@@ -342,6 +337,17 @@ int runSimulator(const SimulatorOptions& o, std::ostream& out, std::ostream& err
         eventsFile.rdbuf(eventsSink.get());
         events = &eventsFile;
     }
+    // Opened now, so that a path that cannot be written is told before any match is played.
+    std::unique_ptr<OutputFile> chartFile, snapshotFile;
+    for (auto [path, what, file] : {std::tuple{&o.chartPath, "chart", &chartFile},
+                                    std::tuple{&o.snapshotPath, "snapshot", &snapshotFile}}) {
+        if (path->empty() || (file == &chartFile && !sweep)) continue;
+        *file = OutputFile::open(*path, what, error);
+        if (!*file) {
+            err << "hueland simulate: " << error << '\n';
+            return 1;
+        }
+    }
     const bool tables = !sweep && o.eventsPath != "-" && !o.summaryJson;
     const bool sharded = o.shard.has_value();
     // Sends what is complete so far; on a failed write says why, once, and answers true. `out` is
@@ -460,7 +466,10 @@ int runSimulator(const SimulatorOptions& o, std::ostream& out, std::ostream& err
         return true;
     };
     const int jobs = o.jobs > 0 ? o.jobs : MatchPool::availableCores();
-    if (!MatchPool::run(setups, o.seed, tasks, jobs, onRecord, error) && !interrupted) {
+    const bool ran = MatchPool::run(setups, o.seed, tasks, jobs, onRecord, error);
+    // The pool stops in the middle of its matches on Ctrl-C, before any record says so.
+    if (!ran && code == 0 && error.empty() && Interrupt::requested()) interrupted = true;
+    if (!ran && !interrupted) {
         progress.finish();
         if (code == 0) err << "hueland simulate: " << error << '\n';
         writeFailed(true);
@@ -482,15 +491,20 @@ int runSimulator(const SimulatorOptions& o, std::ostream& out, std::ostream& err
         return Interrupt::kExitCode;
     }
 
-    if (sweep && !o.chartPath.empty()) {
-        if (!writeTextFile(o.chartPath, sweepChart(o, *sweep, perPoint), error)) {
+    if (chartFile) {
+        if (!chartFile->commit(sweepChart(o, *sweep, perPoint), error)) {
             err << "hueland simulate: " << error << '\n';
             return 1;
         }
     }
-    if (!o.snapshotPath.empty()) {
+    if (snapshotFile) {
         const std::vector<std::uint32_t> image = groundFromAbove(last);
-        if (!writePngFile(o.snapshotPath, last.groundWidth, last.groundHeight, image.data(), error)) {
+        std::string png;
+        if (!encodePng(last.groundWidth, last.groundHeight, image.data(), png, error)) {
+            err << "hueland simulate: cannot make the snapshot: " << error << '\n';
+            return 1;
+        }
+        if (!snapshotFile->commit(png, error)) {
             err << "hueland simulate: " << error << '\n';
             return 1;
         }

@@ -22,6 +22,19 @@ std::string fixed(double v, int decimals) {
     return ec == std::errc() ? std::string(buf, ptr) : std::string("0");
 }
 
+// The shortest decimal within `tolerance` of v, as a double: FROM + i * STEP carries float
+// noise (0.1 * 3 is 0.30000000000000004) that must not reach the labels.
+double snapped(double v, double tolerance) {
+    for (int digits = 1; digits <= 17; ++digits) {
+        char buf[64];
+        auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, digits - 1);
+        double w = 0;
+        if (ec == std::errc() && std::from_chars(buf, ptr, w).ec == std::errc() && std::fabs(w - v) <= tolerance)
+            return w;
+    }
+    return v;
+}
+
 std::vector<std::string_view> split(std::string_view s, char sep) {
     std::vector<std::string_view> parts;
     std::size_t start = 0;
@@ -37,11 +50,11 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
 
 std::string Sweep::formatValue(double v) {
     if (v == std::floor(v) && std::fabs(v) < 1e15) return fixed(v, 0);
-    // Enough digits to tell the grid's steps apart, no float noise.
-    std::string s = fixed(v, 6);
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-    return s;
+    // The shortest digits that read back as v: grid values are snapped to short decimals when
+    // made, so this is 0.3, not 0.30000000000000004, and 0.0000001 stays apart from 0.
+    char buf[400];
+    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    return ec == std::errc() ? std::string(buf, ptr) : fixed(v, 6);
 }
 
 std::optional<Sweep> Sweep::parse(std::string_view grid, const std::vector<SweepKey>& known, std::string& error) {
@@ -89,7 +102,9 @@ std::optional<Sweep> Sweep::parse(std::string_view grid, const std::vector<Sweep
         // Counted, not summed, so that steps like 0.1 do not drift past TO.
         const auto n = static_cast<std::size_t>(std::floor(span + 1e-9)) + 1;
         for (std::size_t i = 0; i < n; ++i) {
-            const double v = from + static_cast<double>(i) * step;
+            // Far below the step, far above the noise of the sum.
+            const double v =
+                i == 0 ? from : snapped(from + static_cast<double>(i) * step, 1e-9 * step);
             if (v < key->min || v > key->max || (key->whole && v != std::floor(v))) {
                 error = "--sweep: " + key->name + " takes " + (key->whole ? "whole numbers" : "numbers") + " from " +
                         formatValue(key->min) + " to " + formatValue(key->max) + ", not " + formatValue(v);

@@ -1,3 +1,4 @@
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -12,6 +13,25 @@
 #include "desktop/NotificationsCommand.h"
 #include "engine/StderrLog.h"
 
+namespace {
+
+// Runs `body` with standard output behind a sink that keeps the system's reason, so that help
+// sent to a full disk or a closed descriptor is one line on standard error and exit code 1,
+// never a silent success.
+int withCheckedOutput(const char* who, const char* what, const std::function<int(std::ostream&)>& body) {
+    auto sink = hl::OutputSink::standardOutput(what);
+    std::ostream out(sink.get());
+    const int code = body(out);
+    // A body that failed has said why already.
+    if (!sink->finish() && code == 0) {
+        std::cerr << who << ": " << sink->error() << "\n";
+        return 1;
+    }
+    return code;
+}
+
+}  // namespace
+
 // Modes: "simulate" plays headless, "merge" puts a sharded simulation back together,
 // "notifications" lists the reminders, anything else opens the window.
 int main(int argc, char** argv) {
@@ -23,10 +43,11 @@ int main(int argc, char** argv) {
             std::cerr << "hueland simulate: " << error << "\n" << hl::simulatorUsage();
             return 2;
         }
-        if (options->help) {
-            std::cout << hl::simulatorUsage();
-            return 0;
-        }
+        if (options->help)
+            return withCheckedOutput("hueland simulate", "the help", [](std::ostream& out) {
+                out << hl::simulatorUsage();
+                return 0;
+            });
         hl::SimulatorOptions run = *options;
         if (!run.remoteConfigUrl.empty()) {
             // Fetched once, before the first match, so the whole run replays from its seed; the
@@ -41,13 +62,14 @@ int main(int argc, char** argv) {
         hl::Interrupt::catchSigint();
         return hl::runSimulator(run, out, std::cerr);
     }
-    if (!args.empty() && args[0] == "merge") {
-        auto sink = hl::OutputSink::standardOutput("the merged run");
-        std::ostream out(sink.get());
-        return hl::runMerge({args.begin() + 1, args.end()}, out, std::cerr);
-    }
+    if (!args.empty() && args[0] == "merge")
+        return withCheckedOutput("hueland merge", "the merged run", [&](std::ostream& out) {
+            return hl::runMerge({args.begin() + 1, args.end()}, out, std::cerr);
+        });
     if (!args.empty() && args[0] == "notifications")
-        return hl::runNotificationsCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
+        return withCheckedOutput("hueland notifications", "the reminders", [&](std::ostream& out) {
+            return hl::runNotificationsCommand({args.begin() + 1, args.end()}, out, std::cerr);
+        });
 
     std::string error;
     const auto options = hl::parseDesktopArgs(args, error);
@@ -55,13 +77,15 @@ int main(int argc, char** argv) {
         std::cerr << "hueland: " << error << " (try hueland --help)\n";
         return 2;
     }
-    if (options->help) {
-        std::cout << hl::desktopUsage();
-        return 0;
-    }
-    if (options->version) {
-        std::cout << "hueland " HUELAND_VERSION "\n";
-        return 0;
-    }
+    if (options->help)
+        return withCheckedOutput("hueland", "the help", [](std::ostream& out) {
+            out << hl::desktopUsage();
+            return 0;
+        });
+    if (options->version)
+        return withCheckedOutput("hueland", "the version", [](std::ostream& out) {
+            out << "hueland " HUELAND_VERSION "\n";
+            return 0;
+        });
     return hl::runDesktop(*options);
 }

@@ -72,9 +72,10 @@ struct RunningMatch {
     explicit RunningMatch(bool allEffects) {
         h.game->observer = &pickups;
         scene.begin();
-        // After wake-up, which puts the defaults back.
-        hl::ConfigManager::FIRST_ONE_KILL_SECONDS = 100000;
-        hl::ConfigManager::REAMINING_KILL_SECONDS = 100000;
+        // After wake-up, which puts the defaults back. The longest step the clock counts:
+        // 216,000 frames, far more than one run of a benchmark plays.
+        hl::ConfigManager::FIRST_ONE_KILL_SECONDS = hl::ConfigManager::KILL_SECONDS_MAX;
+        hl::ConfigManager::REAMINING_KILL_SECONDS = hl::ConfigManager::KILL_SECONDS_MAX;
         h.startButton->click();
         for (int guard = 0; guard < 10000 && h.game->gameState != hl::GameStates::IN_GAME; ++guard) backend.step();
         pawns = h.game->aiPlayerList;

@@ -2,6 +2,10 @@
 # Builds Hueland from scratch and runs every test suite twice: an optimised build with debug
 # information, then the same under AddressSanitizer and UndefinedBehaviorSanitizer.
 # Exits non-zero on the first failure.
+#
+# Runs as root (also in a checkout under a folder only root may enter: the tests that give up
+# root run a copy of the binary) or as an ordinary user, who needs sudo only for packages or
+# the locale still missing. .ci/run does both on clean clones.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 

@@ -24,8 +24,11 @@ if ! command -v emcmake >/dev/null 2>&1; then
 fi
 # Debian's emscripten finds its JavaScript optimiser's parser among the system's node modules.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-# Its cache lives in /usr/share; a user without write access there builds with a copy of its own.
-if [[ ! -w /usr/share/emscripten/cache ]]; then
+# Its cache lives in /usr/share. Debian ships it complete and frozen (read only, never built
+# into), so any user builds from it as it is; an empty cache of one's own would fail there.
+# Only an unfrozen cache this user cannot write needs a place of its own to build into.
+if [[ ! -w /usr/share/emscripten/cache ]] &&
+    ! grep -qs '^FROZEN_CACHE *= *True' "${EM_CONFIG:-/usr/share/emscripten/.emscripten}"; then
   export EM_CACHE=${EM_CACHE:-$HOME/.cache/hueland-emscripten}
 fi
 

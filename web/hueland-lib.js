@@ -139,8 +139,36 @@ mergeInto(LibraryManager.library, {
         .then(function (response) {
           entry.status = response.status;
           var length = Number(response.headers.get('Content-Length') || 0);
-          if (length > maxBytes) throw new Error('answer larger than ' + maxBytes + ' bytes');
-          return response.text();
+          var tooLarge = 'answer larger than ' + maxBytes + ' bytes';
+          if (length > maxBytes) throw new Error(tooLarge);
+          if (!response.body) return '';
+          // Read as it arrives and stop at the cap: a body without a length may never end, and
+          // response.text() would pull all of it into memory first.
+          var reader = response.body.getReader();
+          var chunks = [];
+          var size = 0;
+          var pump = function () {
+            return reader.read().then(function (part) {
+              if (part.done) {
+                var bytes = new Uint8Array(size);
+                var at = 0;
+                for (var i = 0; i < chunks.length; ++i) {
+                  bytes.set(chunks[i], at);
+                  at += chunks[i].length;
+                }
+                return new TextDecoder('utf-8').decode(bytes);
+              }
+              size += part.value.length;
+              if (size > maxBytes) {
+                reader.cancel().catch(function () {});
+                if (controller) controller.abort();
+                throw new Error(tooLarge);
+              }
+              chunks.push(part.value);
+              return pump();
+            });
+          };
+          return pump();
         })
         .then(function (text) {
           clearTimeout(timer);

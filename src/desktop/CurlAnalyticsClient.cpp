@@ -27,8 +27,8 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
            });
 }
 
-// The address as it may appear in the log: scheme, host, port and path; credentials, query
-// and fragment are left out. Empty when `url` is not a well-formed http or https address.
+// The address as it may appear in the log: scheme, host and port only. Credentials, path,
+// query and fragment are left out, since any of them may carry a key. Empty when `url` is not a well-formed http or https address.
 std::string checkedAddress(const std::string& url) {
     if (!startsWithNoCase(url, "http://") && !startsWithNoCase(url, "https://")) return {};
     std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parts(curl_url(), &curl_url_cleanup);
@@ -46,7 +46,7 @@ std::string checkedAddress(const std::string& url) {
     std::string shown = scheme + "://" + host;
     const std::string port = part(CURLUPART_PORT);
     if (!port.empty()) shown += ":" + port;
-    return printableForLog(shown + part(CURLUPART_PATH), 200);
+    return printableForLog(shown, 200);
 }
 
 struct Transfer {

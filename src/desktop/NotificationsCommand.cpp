@@ -27,10 +27,31 @@ const char* usage() {
            "  --data-dir DIR  the data folder to read (default: the user data folder)\n";
 }
 
+// A text for the terminal: C0 and C1 controls and DEL (an escape sequence could rewrite the
+// screen; U+009B is one on its own) and bytes that are not UTF-8 become '?'.
 std::string printable(const std::string& s) {
-    std::string out = s;
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        std::size_t length = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        for (std::size_t k = 1; k < length; ++k)
+            if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) length = 0;
+        if (length == 3 && ((c == 0xE0 && static_cast<unsigned char>(s[i + 1]) < 0xA0) ||
+                            (c == 0xED && static_cast<unsigned char>(s[i + 1]) > 0x9F)))
+            length = 0;  // overlong, or a surrogate
+        if (length == 4 && ((c == 0xF0 && static_cast<unsigned char>(s[i + 1]) < 0x90) ||
+                            (c == 0xF4 && static_cast<unsigned char>(s[i + 1]) > 0x8F)))
+            length = 0;  // overlong, or past U+10FFFF
+        const bool control = c < 0x20 || c == 0x7f || (c == 0xC2 && length == 2 && static_cast<unsigned char>(s[i + 1]) < 0xA0);
+        if (length == 0 || control) {
+            out += '?';
+            i += length == 0 ? 1 : length;
+        } else {
+            out.append(s, i, length);
+            i += length;
+        }
+    }
     return out;
 }
 

@@ -1,14 +1,14 @@
 #include "desktop/TextRenderer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
+#include "engine/AtomicFile.h"
 #include "frontend/Utf8Edit.h"
 
 namespace hl {
@@ -18,26 +18,25 @@ namespace {
 // Faces kept open at once; a window resize asks for new sizes and the old ones go.
 constexpr std::size_t kMaxFaces = 12;
 // Font files larger than this are not fonts we should be reading whole.
-constexpr std::uintmax_t kMaxFontBytes = 64u << 20;
+constexpr std::size_t kMaxFontBytes = 64u << 20;
 constexpr const char* kFallbackFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 bool readFile(const std::string& path, std::vector<unsigned char>& data, std::string& error) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
+    std::string bytes;
+    const int err = readFileCapped(path, kMaxFontBytes, bytes);
+    if (err == ENOENT || err == EISDIR || err == kNotARegularFile) {
         error = "font file '" + path + "' does not exist or is not a file";
         return false;
     }
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size == 0 || size > kMaxFontBytes) {
+    if (err == EFBIG || (err == 0 && bytes.empty())) {
         error = "font file '" + path + "' is empty or too large";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
-        error = "cannot read font file '" + path + "'";
+    if (err != 0) {
+        error = "cannot read font file '" + path + "': " + readErrorText(err);
         return false;
     }
+    data.assign(bytes.begin(), bytes.end());
     return true;
 }
 

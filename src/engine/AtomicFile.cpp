@@ -1,6 +1,7 @@
 #include "engine/AtomicFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,8 +38,14 @@ void syncFolder(const std::filesystem::path& folder) {
 
 int readFileCapped(const std::string& path, std::size_t maxBytes, std::string& out) {
     out.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return errno;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : kNotARegularFile;
+        ::close(fd);
+        return err;
+    }
     char buffer[16384];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -62,7 +69,10 @@ int readFileCapped(const std::string& path, std::size_t maxBytes, std::string& o
     return 0;
 }
 
-std::string writeFileAtomically(const std::string& path, std::string_view text) {
+std::string readErrorText(int err) { return err == kNotARegularFile ? "not a regular file" : std::strerror(err); }
+
+std::string writeFileAtomically(const std::string& path, std::string_view text,
+                                const std::function<bool()>& beforeRename) {
     const std::filesystem::path target(path);
     const std::filesystem::path folder = target.parent_path();
     if (!folder.empty()) {
@@ -72,7 +82,11 @@ std::string writeFileAtomically(const std::string& path, std::string_view text) 
     }
     // Beside the target: rename is atomic only within one file system.
     const std::string tmp = path + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Whatever stands there is ours to drop: a killed save's leftover, or something planted.
+    // unlink takes a link itself, never what it points at.
+    if (::unlink(tmp.c_str()) != 0 && errno != ENOENT && errno != EISDIR && errno != EPERM)
+        return "cannot remove the leftover " + tmp + ": " + std::strerror(errno);
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return "cannot open " + tmp + ": " + std::strerror(errno);
     int err = writeAll(fd, text);
     const char* step = "write";
@@ -89,6 +103,7 @@ std::string writeFileAtomically(const std::string& path, std::string_view text) 
         ::unlink(tmp.c_str());
         return std::string("cannot ") + step + " " + tmp + ": " + std::strerror(err);
     }
+    if (beforeRename && !beforeRename()) return {};
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
         err = errno;
         ::unlink(tmp.c_str());

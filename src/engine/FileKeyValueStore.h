@@ -9,12 +9,18 @@
 //     (or a developer) can still look at it;
 //   - members whose value is not text are skipped, one log line each; the others load.
 //
-// save() never leaves a half-written file behind at `path`: it writes "<path>.tmp" in the
-// same folder, flushes it to disk, then renames it over `path`. A crash before the rename
-// leaves the previous file intact; the stale .tmp is never read and the next save()
-// overwrites it. save() creates the parent folder if it is missing. When saving fails, it
-// logs one line, keeps the previous file and keeps the values in memory, so a later save()
-// can still succeed. It never throws.
+// The file is read without blocking and only when it is a regular file, so a FIFO or a device
+// in its place is one log line, not a hang.
+//
+// save() writes only when a value changed since the file was read or last saved (a value set
+// to what it already was is no change), so a file that could not be read stays untouched
+// until something new is stored. It never leaves a half-written file behind at `path`: it
+// writes "<path>.tmp" in the same folder (created afresh: a stale or planted one is removed
+// first, never written through), flushes it to disk, then renames it over `path`. A crash
+// before the rename leaves the previous file intact; the stale .tmp is never read. save()
+// creates the parent folder if it is missing. When saving fails, it logs one line, keeps the
+// previous file and keeps the values in memory, so a later save() can still succeed. It
+// never throws.
 //
 // Not thread-safe: like everything the scene touches, it lives on the main loop.
 #include <functional>
@@ -54,6 +60,7 @@ private:
     std::string path_;
     Log& log_;
     std::map<std::string, std::string, std::less<>> values_;
+    bool changed_ = false;  // set since the last successful save
 };
 
 }  // namespace hl

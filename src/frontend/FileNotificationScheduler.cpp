@@ -130,7 +130,7 @@ void FileNotificationScheduler::load() {
         // No file yet is the first launch; no folder yet (or a file in its way) is told by
         // the first save, which would have to make it.
         if (err != ENOENT && err != ENOTDIR)
-            log_.line("notifications: " + path_ + " is unreadable (" + std::strerror(err) +
+            log_.line("notifications: " + path_ + " is unreadable (" + readErrorText(err) +
                       "); starting with no reminders");
         return;
     }

@@ -1,32 +1,22 @@
 #include "frontend/Settings.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "engine/AtomicFile.h"
 
 namespace hl {
 
 bool Settings::load(const std::string& path, Log& log) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        log.line("settings: cannot read " + path + ": " + ec.message());
+    std::string text;
+    if (const int err = readFileCapped(path, kMaxBytes, text); err != 0) {
+        log.line(err == EFBIG ? "settings: " + path + " is larger than 64 KiB; ignored"
+                              : "settings: cannot read " + path + ": " + readErrorText(err));
         return false;
     }
-    if (size > kMaxBytes) {
-        log.line("settings: " + path + " is larger than 64 KiB; ignored");
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in && !in.eof()) {
-        log.line("settings: cannot read " + path);
-        return false;
-    }
-    return parse(text.str(), path, log);
+    return parse(text, path, log);
 }
 
 bool Settings::parse(std::string_view text, const std::string& name, Log& log) {

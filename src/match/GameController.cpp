@@ -1,5 +1,6 @@
 #include "match/GameController.h"
 
+#include <algorithm>
 #include <string>
 
 #include "match/ColorMap.h"
@@ -107,7 +108,11 @@ Vec3 GameController::getRandomPositionForPlacement() {
 }
 
 int GameController::getCurrentStepTime(int currentStepToKill) const {
-    return currentStepToKill == 7 ? ConfigManager::FIRST_ONE_KILL_SECONDS : ConfigManager::REAMINING_KILL_SECONDS;
+    const int seconds =
+        currentStepToKill == 7 ? ConfigManager::FIRST_ONE_KILL_SECONDS : ConfigManager::REAMINING_KILL_SECONDS;
+    // The tunables are plain integers anyone may set; the clock counts down from within this
+    // range only, so its ticks can neither overflow nor outlast a player.
+    return std::clamp(seconds, ConfigManager::KILL_SECONDS_MIN, ConfigManager::KILL_SECONDS_MAX);
 }
 
 Routine GameController::startGameOverControllerThread(int currentStepToKill) {

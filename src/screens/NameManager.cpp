@@ -21,7 +21,10 @@ void NameManager::onDestroy() {
 void NameManager::start() {
     if (!nameText) return;
     const KeyValueStore& store = scene().store();
-    nameText->text = store.hasKey(PLAYER_NAME_KEY) ? store.getString(PLAYER_NAME_KEY) : std::string();
+    // The field's limit holds for a stored name too: a file may hold any length.
+    nameText->text = store.hasKey(PLAYER_NAME_KEY)
+                         ? truncateCodePoints(store.getString(PLAYER_NAME_KEY), nameText->maxLength)
+                         : std::string();
 }
 
 std::string NameManager::getPlayerName() const {
@@ -36,7 +39,7 @@ void NameManager::setPlayerName() {
     // name stored stays empty (the default shows as its placeholder); with one, it shows it again.
     if (nameText->text.empty()) {
         if (!store.hasKey(PLAYER_NAME_KEY)) return;
-        nameText->text = store.getString(PLAYER_NAME_KEY);
+        nameText->text = truncateCodePoints(store.getString(PLAYER_NAME_KEY), nameText->maxLength);
     }
     store.setString(PLAYER_NAME_KEY, nameText->text);
     store.save();
@@ -83,6 +86,15 @@ std::size_t sequenceLength(std::string_view text, std::size_t i) {
 }
 
 }  // namespace
+
+std::string truncateCodePoints(std::string_view text, std::size_t count) {
+    std::size_t i = 0;
+    for (std::size_t used = 0; i < text.size() && used < count; ++used) {
+        const std::size_t length = sequenceLength(text, i);
+        i += length == 0 ? 1 : length;  // a bad byte counts as one, as the field counts it
+    }
+    return std::string(text.substr(0, i));
+}
 
 std::string truncateUtf16(std::string_view text, std::size_t units) {
     std::size_t used = 0;

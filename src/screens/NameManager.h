@@ -23,13 +23,15 @@ public:
 
     NameManager();
     void awake() override;
+    // Shows the stored name in the field, cut to the field's limit (a file may hold any length).
     void start() override;
     void onDestroy() override;
 
     // The stored name, or "Tintrix"; never shortened.
     std::string getPlayerName() const;
-    // Stores the field's text and saves at once. An empty field gets the stored name back (and
-    // it is saved again); with none stored, nothing is stored and the field stays empty.
+    // Stores the field's text and saves at once. An empty field gets the stored name back, cut
+    // to the field's limit (and it is saved again); with none stored, nothing is stored and the
+    // field stays empty.
     void setPlayerName();
     // A bot name (isPlayer false) or the player's name, cut to 10 UTF-16 code units.
     std::string getRandomName(bool isPlayer);
@@ -38,5 +40,9 @@ public:
 // The first `units` UTF-16 code units of a UTF-8 text, never splitting a character. Each byte
 // that is not part of a well-formed sequence counts as one unit and is kept as it is.
 std::string truncateUtf16(std::string_view text, std::size_t units);
+
+// The first `count` code points of a UTF-8 text, never splitting a character; each byte that
+// is not part of a well-formed sequence counts as one, as the name field counts them.
+std::string truncateCodePoints(std::string_view text, std::size_t count);
 
 }  // namespace hl

@@ -37,6 +37,14 @@ std::optional<int> parseRemoteInt(std::string_view text) {
     return value;
 }
 
+namespace {
+std::optional<int> killSeconds(std::string_view text) {
+    const std::optional<int> v = parseRemoteInt(text);
+    if (!v || *v < ConfigManager::KILL_SECONDS_MIN || *v > ConfigManager::KILL_SECONDS_MAX) return std::nullopt;
+    return v;
+}
+}  // namespace
+
 void ConfigManager::awake() {
     instance = this;
     FIRST_ONE_KILL_SECONDS = FIRST_ONE_KILL_SECONDS_DEFAULT;
@@ -64,8 +72,8 @@ Routine ConfigManager::control() {
         // A set is applied whole or not at all: one missing key keeps every default.
         if (first != FALLBACK && others != FALLBACK && ad2ad != FALLBACK) {
             isConfigRetrieved = true;
-            FIRST_ONE_KILL_SECONDS = parseRemoteInt(first).value_or(FIRST_ONE_KILL_SECONDS_DEFAULT);
-            REAMINING_KILL_SECONDS = parseRemoteInt(others).value_or(REAMINING_KILL_SECONDS_DEFAULT);
+            FIRST_ONE_KILL_SECONDS = killSeconds(first).value_or(FIRST_ONE_KILL_SECONDS_DEFAULT);
+            REAMINING_KILL_SECONDS = killSeconds(others).value_or(REAMINING_KILL_SECONDS_DEFAULT);
             AD2AD_TIME = parseRemoteInt(ad2ad).value_or(AD2AD_TIME_DEFAULT);
             Log& log = scene().log();
             logValue(log, "FIRST_ONE_KILL_SECONDS  (", FIRST_ONE_KILL_SECONDS);

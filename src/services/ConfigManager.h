@@ -21,6 +21,11 @@ public:
     static constexpr int FIRST_ONE_KILL_SECONDS_DEFAULT = 10;
     static constexpr int REAMINING_KILL_SECONDS_DEFAULT = 5;
     static constexpr int AD2AD_TIME_DEFAULT = 20;
+    // The elimination steps the clock counts, in seconds (the simulator's options take the
+    // same range). A remote step outside it keeps its default, as one that does not parse:
+    // the value comes from outside, and 2147483647 would be a match that never ends.
+    static constexpr int KILL_SECONDS_MIN = -100;
+    static constexpr int KILL_SECONDS_MAX = 3600;
 
     static inline int FIRST_ONE_KILL_SECONDS = FIRST_ONE_KILL_SECONDS_DEFAULT;
     static inline int REAMINING_KILL_SECONDS = REAMINING_KILL_SECONDS_DEFAULT;

@@ -11,17 +11,16 @@ namespace {
 
 bool isHttp(std::string_view url) { return url.starts_with("http://") || url.starts_with("https://"); }
 
-// The address as safe to log: no user name or password, query or fragment.
+// The address as safe to log: scheme, host and port; no user name or password, path, query or
+// fragment, since any of them may carry a key.
 std::string shown(std::string_view url) {
     const std::size_t scheme = url.find("://");
     std::string_view rest = url.substr(scheme == std::string_view::npos ? 0 : scheme + 3);
     const std::size_t end = rest.find_first_of("/?#");
     std::string_view host = rest.substr(0, end);
     if (const std::size_t at = host.rfind('@'); at != std::string_view::npos) host = host.substr(at + 1);
-    std::string_view path = end == std::string_view::npos ? std::string_view{} : rest.substr(end);
-    path = path.substr(0, path.find_first_of("?#"));
     return printableForLog(std::string(url.substr(0, scheme == std::string_view::npos ? 0 : scheme + 3)) +
-                               std::string(host) + std::string(path),
+                               std::string(host),
                            120);
 }
 

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -70,13 +71,34 @@ protected:
     // Starts `hueland simulate args...` with standard output as asked and standard error to a
     // file; `asNobody` gives up root in the child first (a no-op for other users).
     pid_t start(const std::vector<std::string>& args, Stdout mode, bool asNobody = false) {
+        std::vector<std::string> all = {"simulate"};
+        all.insert(all.end(), args.begin(), args.end());
+        return startCommand(all, mode, asNobody);
+    }
+
+    // The binary as a child that gave up root can run it. The build folder may sit where only
+    // root may enter (a checkout in root's home), so that child runs a copy in the test's own
+    // folder; empty when even that is out of its reach.
+    std::string binaryForNobody() {
+        if (::geteuid() != 0) return binary().string();
+        const fs::path copy = dir_ / "hueland";
+        std::error_code ec;
+        if (!fs::exists(copy)) fs::copy_file(binary(), copy, ec);
+        if (ec) return {};
+        fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+        return copy.string();
+    }
+
+    // Starts `hueland args...` as start() does.
+    pid_t startCommand(const std::vector<std::string>& args, Stdout mode, bool asNobody = false) {
         const std::string out = (dir_ / "stdout").string();
         const std::string err = (dir_ / "stderr").string();
-        const std::string exe = binary().string();
+        const std::string exe = asNobody ? binaryForNobody() : binary().string();
         // Fresh files each run: an unprivileged child may not truncate the previous ones.
         fs::remove(out);
         fs::remove(err);
-        std::vector<std::string> argv = {exe, "simulate"};
+        std::vector<std::string> argv = {exe};
         argv.insert(argv.end(), args.begin(), args.end());
         const pid_t pid = ::fork();
         if (pid != 0) return pid;
@@ -89,6 +111,8 @@ protected:
             const int outFd = ::open(mode == Stdout::DevFull ? "/dev/full" : out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
             if (outFd < 0 || ::dup2(outFd, 1) < 0) ::_exit(122);
         }
+        // Not reachable for this user: said apart from a failure of the binary itself.
+        if (exe.empty() || ::access(exe.c_str(), X_OK) != 0) ::_exit(124);
         std::vector<char*> raw;
         for (std::string& a : argv) raw.push_back(a.data());
         raw.push_back(nullptr);
@@ -96,10 +120,20 @@ protected:
         ::_exit(123);
     }
 
-    Outcome finish(pid_t pid) {
+    // Waits for the child; one still running after `limit` is killed and counts as killed.
+    Outcome finish(pid_t pid, std::chrono::milliseconds limit = 120s) {
         Outcome r;
         int status = 0;
-        if (::waitpid(pid, &status, 0) != pid) return r;
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        pid_t done = 0;
+        while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(2ms);
+        if (done == 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        } else if (done != pid) {
+            return r;
+        }
         if (WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
         r.out = readFile(dir_ / "stdout");
         r.err = readFile(dir_ / "stderr");
@@ -170,9 +204,65 @@ TEST_F(CommandLineFailureTest, AnEventsFileThatCannotBeOpenedSaysWhy) {
         SCOPED_TRACE(c.name);
         const Outcome r = run({"--matches", "1", "--events", c.path.string()}, Stdout::ToFile, c.asNobody);
         ASSERT_NE(r.exitCode, 120) << "could not give up root";
+        if (r.exitCode == 124) {
+            std::cout << "[  SKIPPED ] " << c.name << ": the binary is out of reach of an unprivileged user here\n";
+            continue;
+        }
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.err, "hueland simulate: cannot open the events file '" + c.path.string() + "': " + c.reason + "\n");
         EXPECT_EQ(r.out, "") << "nothing is played when the events cannot be kept";
+    }
+}
+
+// Help, the version and the reminders list are outputs like any other: to a full disk or a
+// closed standard output they fail with the system's reason, never with a silent 0.
+TEST_F(CommandLineFailureTest, EveryCommandWhoseOutputCannotBeWrittenSaysWhyAndExitsOne) {
+    const struct {
+        std::vector<std::string> args;
+        const char* who;
+    } commands[] = {
+        {{"--help"}, "hueland: "},
+        {{"--version"}, "hueland: "},
+        {{"simulate", "--help"}, "hueland simulate: "},
+        {{"notifications", "--data-dir", dir_.string()}, "hueland notifications: "},
+        {{"notifications", "--help"}, "hueland notifications: "},
+        {{"merge", "--help"}, "hueland merge: "},
+    };
+    const struct {
+        Stdout mode;
+        const char* reason;
+    } outputs[] = {{Stdout::DevFull, "No space left on device"}, {Stdout::Closed, "Bad file descriptor"}};
+    for (const auto& c : commands) {
+        for (const auto& o : outputs) {
+            SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : "") + ", " + o.reason);
+            const Outcome r = finish(startCommand(c.args, o.mode));
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_EQ(r.err.rfind(c.who, 0), 0u) << r.err;
+            EXPECT_NE(r.err.find(std::string("standard output: ") + o.reason + "\n"), std::string::npos) << r.err;
+        }
+        const Outcome fine = finish(startCommand(c.args, Stdout::ToFile));
+        EXPECT_EQ(fine.exitCode, 0) << fine.err;
+        EXPECT_FALSE(fine.out.empty());
+    }
+}
+
+// A single match can last hours of game time (steps of up to 3600 s): Ctrl-C stops it at the
+// next frame, in this process or in the workers, not at its end.
+TEST_F(CommandLineFailureTest, CtrlCInTheMiddleOfALongMatchStopsItAtOnce) {
+    for (const char* jobs : {"1", "2"}) {
+        SCOPED_TRACE(std::string("--jobs ") + jobs);
+        const pid_t pid = start({"--matches", "2", "--jobs", jobs, "--first-kill", "3600", "--others-kill", "3600"},
+                                Stdout::ToFile);
+        ASSERT_GT(pid, 0);
+        std::this_thread::sleep_for(500ms);  // well inside the first match
+        const auto sent = std::chrono::steady_clock::now();
+        ::kill(pid, SIGINT);
+        const Outcome r = finish(pid, 60s);
+        const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+        EXPECT_EQ(r.exitCode, 130);
+        EXPECT_LT(waited, 2.0) << "the run went on after Ctrl-C";
+        EXPECT_EQ(r.err, "hueland simulate: interrupted after 0 of 2 matches\n");
+        EXPECT_NE(r.out.find("Summary: 0 matches,"), std::string::npos) << r.out;
     }
 }
 

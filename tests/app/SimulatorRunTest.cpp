@@ -19,6 +19,7 @@
 #include "MatchRunner.h"
 #include "Progress.h"
 #include "Simulator.h"
+#include "support/ChildProcess.h"
 
 namespace hl {
 namespace {
@@ -277,6 +278,93 @@ TEST(SimulatorSnapshot, TheLastMatchsGroundIsAPngOfTheCanvasSize) {
     const SimRun bad = simulate({"--matches", "1", "--snapshot", tmp.dir + "/no/such/folder/g.png"});
     EXPECT_EQ(bad.code, 1);
     EXPECT_NE(bad.err.find("cannot write"), std::string::npos) << bad.err;
+}
+
+// The snapshot goes to a file beside its place and is renamed over it: a write that fails
+// (here cut short by the file size limit, as a full disk would) leaves what was there, a link
+// stays a link, and a device is written in place, never removed. Each case runs in a child,
+// whose limit cannot touch the rest of the suite.
+TEST(SimulatorSnapshot, AFailedWriteLeavesWhatWasThereAndLinksAndDevicesStay) {
+    TempFiles tmp;
+    const std::string old = "an earlier picture";
+    const struct {
+        const char* name;
+        const char* link;   // what ground.png links to, or nullptr for a plain file there
+        bool limited;       // the write fails midway
+        const char* error;  // nullptr: the run succeeds
+    } cases[] = {
+        {"a file, the write failing", nullptr, true, "File too large"},
+        {"a link to a file, the write failing", "picture.png", true, "File too large"},
+        {"a link to a full device", "/dev/full", false, "No space left on device"},
+        {"a link to a file", "picture.png", false, nullptr},
+        {"a file", nullptr, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.link && std::string(c.link) == "/dev/full" && !std::filesystem::is_character_file("/dev/full")) continue;
+        const std::filesystem::path dir = tmp.dir + "/case";
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        const std::string shot = (dir / "ground.png").string();
+        const std::string picture = c.link && c.link[0] != '/' ? (dir / c.link).string() : shot;
+        if (c.link) std::filesystem::create_symlink(c.link, shot);
+        if (picture != shot || !c.link) std::ofstream(picture) << old;
+        const std::string report = tmp.path("report");
+        const int code = runInChildWithin(std::chrono::seconds(60), [&] {
+            if (c.limited) limitFileSize(1000);
+            const SimRun r = simulate({"--matches", "1", "--canvas", "256", "--snapshot", shot});
+            limitFileSize(-1);
+            std::ofstream(report) << r.err;
+            return r.code;
+        });
+        const std::string err = readFile(report);
+        if (c.error) {
+            EXPECT_EQ(code, 1);
+            EXPECT_EQ(err, "hueland simulate: cannot write the snapshot to '" + shot + "': " + c.error + "\n");
+            if (picture != shot || !c.link) {
+                EXPECT_EQ(readFile(picture), old);
+            }
+        } else {
+            EXPECT_EQ(code, 0) << err;
+            EXPECT_EQ(readFile(picture).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+        }
+        EXPECT_EQ(std::filesystem::is_symlink(shot), c.link != nullptr) << "a link must stay a link";
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        EXPECT_EQ(names.size(), picture != shot ? 2u : 1u) << "a temporary file was left behind";
+    }
+    if (std::filesystem::exists("/dev/full")) {
+        EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+    }
+    std::filesystem::remove_all(tmp.dir + "/case");
+}
+
+// The chart and the snapshot are written after the run; a path that cannot take them is told
+// before the first match, with the system's reason, not after the whole sweep.
+TEST(SimulatorOutputs, APathThatCannotBeWrittenFailsBeforeAnyMatchIsPlayed) {
+    TempFiles tmp;
+    const std::string missing = tmp.dir + "/no/such/folder/out";
+    const std::string folder = tmp.dir;
+    const struct {
+        Args args;
+        std::string line;
+    } cases[] = {
+        {{"--sweep", "first-kill=1:3", "--matches", "50", "--chart", missing + ".svg"},
+         "hueland simulate: cannot write the chart to '" + missing + ".svg': No such file or directory\n"},
+        {{"--matches", "50", "--snapshot", missing + ".png"},
+         "hueland simulate: cannot write the snapshot to '" + missing + ".png': No such file or directory\n"},
+        {{"--matches", "50", "--snapshot", folder},
+         "hueland simulate: cannot write the snapshot to '" + folder + "': Is a directory\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto begun = std::chrono::steady_clock::now();
+        const SimRun r = simulate(c.args);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err, c.line);
+        EXPECT_EQ(r.out, "") << "matches were played first";
+        EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::milliseconds(500));
+    }
 }
 
 // The progress line: nothing in a run's first second, then matches, rate and time left

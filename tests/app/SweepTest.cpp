@@ -40,6 +40,29 @@ TEST(Sweep, FractionalStepsEndOnTheirLastValueWithoutDrift) {
     EXPECT_EQ(Sweep::formatValue(s->point(10)[0]), "1");
 }
 
+// Labels are the values as typed, however small the step: rounding them to a fixed number of
+// decimals once gave six rows all labelled 0.
+TEST(Sweep, LabelsKeepEveryDigitTheGridNeedsAndNoFloatNoise) {
+    const struct {
+        const char* grid;
+        std::vector<std::string> labels;
+    } cases[] = {
+        {"rewarded-fill=0:0.0000005:0.0000001", {"0", "0.0000001", "0.0000002", "0.0000003", "0.0000004", "0.0000005"}},
+        {"rewarded-fill=0.7:1:0.1", {"0.7", "0.8", "0.9", "1"}},
+        {"rewarded-fill=0.125:0.5:0.125", {"0.125", "0.25", "0.375", "0.5"}},
+        {"first-kill=-3:3:3", {"-3", "0", "3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.grid);
+        std::string error;
+        const auto s = Sweep::parse(c.grid, kKeys, error);
+        ASSERT_TRUE(s) << error;
+        std::vector<std::string> labels;
+        for (std::size_t i = 0; i < s->pointCount(); ++i) labels.push_back(Sweep::formatValue(s->point(i)[0]));
+        EXPECT_EQ(labels, c.labels);
+    }
+}
+
 struct BadGrid {
     const char* grid;
     const char* says;

@@ -64,7 +64,8 @@ std::size_t linesHolding(const CaptureLog& log, std::string_view text) {
 TEST(CurlAnalyticsClient, AppliesAHealthyAnswerOnceAndStopsAsking) {
     Server server({Server::serve(kHealthy)});
     CaptureLog log;
-    CurlAnalyticsClient client(server.url("/tuning?token=s3cret#frag"), log, fastLimits());
+    // A key may travel in the path as well as in the query.
+    CurlAnalyticsClient client(server.url("/k3y-in-path/tuning?token=s3cret#frag"), log, fastLimits());
     EXPECT_EQ(client.getRemoteValue("first_kill", "default"), "default") << "nothing before initialize";
     client.initialize();
     ASSERT_TRUE(pollUntil(client, [&] { return client.getRemoteValue("first_kill", "default") == "15"; }));
@@ -72,10 +73,12 @@ TEST(CurlAnalyticsClient, AppliesAHealthyAnswerOnceAndStopsAsking) {
     EXPECT_EQ(client.getRemoteValue("ad2adTime", "default"), "30");
     EXPECT_EQ(client.getRemoteValue("missing", "default"), "default");
     ASSERT_TRUE(pollUntil(client, [&] { return log.contains("remote values: 3 values from"); }));
-    EXPECT_TRUE(log.contains(server.url("/tuning")));
+    const std::string host = server.url("/").substr(0, server.url("/").size() - 1);  // http://127.0.0.1:port
+    EXPECT_TRUE(log.contains("remote values: 3 values from " + host)) << log.lines.at(0);
+    EXPECT_FALSE(log.contains("k3y-in-path")) << "the path stays out of the log";
     EXPECT_FALSE(log.contains("s3cret")) << "the query string stays out of the log";
     EXPECT_FALSE(log.contains("frag"));
-    EXPECT_EQ(server.requestLines().at(0), "GET /tuning?token=s3cret HTTP/1.1");
+    EXPECT_EQ(server.requestLines().at(0), "GET /k3y-in-path/tuning?token=s3cret HTTP/1.1");
 
     std::this_thread::sleep_for(200ms);  // several retry periods
     EXPECT_EQ(server.requests(), 1) << "asked again after a usable answer";

@@ -1,6 +1,7 @@
 // The desktop's reminder scheduler: what survives in its file, what it does with a damaged file
 // or a folder it cannot write, when due reminders reach the desktop's notification service, and
 // `hueland notifications` listing what a launch of the game scheduled.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -24,6 +25,7 @@
 #include "engine/MemoryKeyValueStore.h"
 #include "platform/Scene.h"
 #include "support/CaptureLog.h"
+#include "support/ChildProcess.h"
 
 namespace hl {
 namespace {
@@ -362,10 +364,51 @@ TEST_F(FileNotificationSchedulerTest, TheCommandWithNothingPendingOrABadFile) {
     EXPECT_EQ(list({"--everything"}).code, 2);
 }
 
+// A FIFO where the file or its temp file should be would block `hueland notifications` and the
+// game at start or at the first save. Run in a child with a deadline, so a hang fails the test.
+TEST_F(FileNotificationSchedulerTest, AFifoInPlaceOfTheFileOrItsTempFileIsNeverWaitedOn) {
+    for (const std::string& fifo : {path, path + ".tmp"}) {
+        SCOPED_TRACE(fifo);
+        fs::remove(path);
+        fs::remove(path + ".tmp");
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        const fs::path report = dir / "report";
+        const int code = runInChildWithin(std::chrono::seconds(5), [&] {
+            const Command c = list({"--data-dir", dir.string()});
+            auto s = open();
+            s->send(reminder("Hueland !", "Play Now", clock + 60), "channel_id");
+            std::ofstream(report) << c.out << c.err;
+            return c.code;
+        });
+        ASSERT_EQ(code, 0) << "the command or the scheduler hung or failed";
+        const std::string said = readFile(report);
+        EXPECT_NE(said.find("no reminders pending\n"), std::string::npos) << said;
+        if (fifo == path) {
+            EXPECT_NE(said.find("not a regular file"), std::string::npos) << said;
+        }
+        EXPECT_EQ(open()->pending().size(), 1u) << "the save after it went through";
+    }
+}
+
 TEST(ReminderLine, ControlCharactersCannotReachTheTerminal) {
     TimeZone zone("UTC0");
     EXPECT_EQ(reminderLine(0.0, "Hue\x1b[2Jland", "Play\nNow"), "1970-01-01 00:00  Hue?[2Jland  \u2014  Play?Now");
     EXPECT_EQ(reminderLine(1e300, "a", "b").substr(0, 15), "(no valid time)");
+    // The C1 controls too: U+009B alone starts an escape sequence on many terminals.
+    const struct {
+        const char* title;
+        const char* shown;
+    } cases[] = {
+        {"a\u009b2Jb", "a?2Jb"},
+        {"\u0080\u0085\u009f", "???"},
+        {"\u00a0\u00e9\U0001F3A8", "\u00a0\u00e9\U0001F3A8"},  // no-break space, letters and emoji stay
+        {"bad \xff\xc2 bytes", "bad ?? bytes"},
+        {"\xc0\x9b overlong", "?? overlong"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(reminderLine(0.0, c.title, "x"), std::string("1970-01-01 00:00  ") + c.shown + "  \u2014  x");
+    }
 }
 
 }  // namespace

@@ -67,7 +67,9 @@ TEST(RemoteTuning, ValuesFromTheServerReachTheGame) {
     EXPECT_EQ(t.h.ads->FIRST_AD_TIME, 30);
     EXPECT_EQ(t.h.ads->AD2AD_TIME, 30);
     EXPECT_TRUE(t.log.contains("FIRST_ONE_KILL_SECONDS  (15)"));
-    EXPECT_TRUE(t.log.contains("remote values: 3 values from " + server.url("/tuning")));
+    // Only the host: a key may sit in the path.
+    EXPECT_TRUE(t.log.contains("remote values: 3 values from " + server.url("/").substr(0, server.url("/").size() - 1)));
+    EXPECT_FALSE(t.log.contains("/tuning"));
 }
 
 // The game asks every 2 s while the request hangs; no frame may wait for it.

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -63,7 +64,10 @@ int peak(const std::vector<std::int16_t>& s) {
 }
 
 TEST(SdlAudio, TheDiskDriverHearsTheCuesAndSilenceWhenMuted) {
-    const std::string dir = testing::TempDir();
+    // A folder of its own: fixed names in the shared temporary folder are another user's files
+    // after a run as root, and the disk driver could not open them.
+    std::string dir = testing::TempDir() + "/hueland-audio-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
     CaptureLog log;
     const auto loud = playToDisk(dir + "/hueland-loud.raw", false, 0.6, log);
     EXPECT_GT(loud.size(), 48000u * 2 / 2) << "about half a second of stereo";
@@ -72,6 +76,8 @@ TEST(SdlAudio, TheDiskDriverHearsTheCuesAndSilenceWhenMuted) {
     EXPECT_GT(quiet.size(), 48000u * 2 / 2);
     EXPECT_EQ(peak(quiet), 0);
     EXPECT_TRUE(log.lines.empty());
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 
 TEST(SdlAudio, NoDeviceIsOneLineAndNoSound) {

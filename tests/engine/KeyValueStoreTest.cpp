@@ -1,5 +1,6 @@
 // The settings store: what survives a restart, a crash mid-save and a damaged file.
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "engine/MemoryKeyValueStore.h"
 #include "engine/UserDataFolder.h"
 #include "support/CaptureLog.h"
+#include "support/ChildProcess.h"
 
 namespace hl {
 namespace {
@@ -238,12 +240,14 @@ TEST_F(FileKeyValueStoreTest, FailedSaveIsLoggedAndKeepsThePreviousFileAndTheVal
              return (d / "settings.json").string();
          },
          [](const fs::path& d) { fs::remove(d / "settings.json.tmp"); }},
-        {"disk full while writing", "cannot write", true, true,
+        // A link planted at the temp path is removed, never written through (see below), so
+        // the write is made to fail midway by the file size limit instead.
+        {"write that fails midway", "cannot write", true, false,
          [](const fs::path& d) {
-             fs::create_symlink("/dev/full", d / "settings.json.tmp");
+             limitFileSize(8);
              return (d / "settings.json").string();
          },
-         [](const fs::path& d) { fs::remove(d / "settings.json.tmp"); }},
+         [](const fs::path&) { limitFileSize(-1); }},
         {"store path taken by a folder", "cannot replace", false, false,
          [](const fs::path& d) {
              fs::create_directories(d / "settings.json" / "inside");
@@ -289,6 +293,88 @@ TEST_F(FileKeyValueStoreTest, FailedSaveIsLoggedAndKeepsThePreviousFileAndTheVal
         EXPECT_TRUE(log.lines.empty()) << log.lines.front();
         EXPECT_EQ(reload(path, log), (Values{{"name", "new"}}));
     }
+}
+
+// Something planted where the store reads or writes: a FIFO would block the game at start or at
+// save, a link at the temp path would send the save into the file it names. Each case runs in a
+// child with a deadline, so a hang fails the test.
+TEST_F(FileKeyValueStoreTest, AFifoOrALinkBesideTheStoreIsNeitherWaitedOnNorWrittenThrough) {
+    const fs::path victim = dir_ / "victim.txt";
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+        const char* logged;  // at load; nullptr: nothing
+    } cases[] = {
+        {"a FIFO in place of the store", [&] { ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0); }, "not a regular file"},
+        {"a FIFO at the temp path", [&] { ASSERT_EQ(::mkfifo((path_ + ".tmp").c_str(), 0600), 0); }, nullptr},
+        {"a link at the temp path", [&] { fs::create_symlink(victim, path_ + ".tmp"); }, nullptr},
+        {"a dangling link at the temp path", [&] { fs::create_symlink(dir_ / "nowhere", path_ + ".tmp"); }, nullptr},
+        {"a device in place of the store", [&] { fs::create_symlink("/dev/zero", path_); }, "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        writeFile(victim, "keep me");
+        c.plant();
+        const std::string logFile = (dir_ / "log").string();
+        const int code = runInChildWithin(std::chrono::seconds(5), [&] {
+            CaptureLog log;
+            FileKeyValueStore store(path_, log);
+            std::ofstream(logFile) << (log.lines.empty() ? "" : log.lines.front());
+            store.setString("name", "Ann");
+            store.save();
+            return static_cast<int>(log.lines.size());
+        });
+        ASSERT_NE(code, -1) << "the store hung or crashed";
+        const std::optional<std::string> atLoad = readFile(logFile);
+        if (c.logged) {
+            EXPECT_EQ(code, 1) << "one line at load, none at save";
+            EXPECT_NE(atLoad.value_or("").find(c.logged), std::string::npos) << atLoad.value_or("");
+        } else {
+            EXPECT_EQ(code, 0) << atLoad.value_or("");
+        }
+        EXPECT_EQ(readFile(victim), "keep me");
+        EXPECT_FALSE(fs::exists(dir_ / "nowhere"));
+        EXPECT_FALSE(fs::exists(path_ + ".tmp"));
+        CaptureLog log;
+        EXPECT_EQ(reload(path_, log), (Values{{"name", "Ann"}}));
+    }
+}
+
+// Only a change is written: a file the store could not read may still hold what the player
+// saved (cut short by a crash, grown past the cap), and opening and closing the game, whose
+// window saves at exit, must leave it for the player to recover.
+TEST_F(FileKeyValueStoreTest, ASaveWithNothingChangedLeavesTheFileAsItIs) {
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"cut short, the name still in it", "{\"name\": \"Alice\""},
+        {"over the 1 MiB cap", "{\"name\": \"Alice\"}" + std::string(2u << 20, ' ')},
+        {"valid, written by hand", "{\"name\":\"Alice\"}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path_, c.bytes);
+        CaptureLog log;
+        {
+            FileKeyValueStore store(path_, log);
+            store.save();
+            if (store.hasKey("name")) store.setString("name", store.getString("name"));  // the same value again
+            store.save();
+        }
+        EXPECT_EQ(readFile(path_), c.bytes);
+        EXPECT_FALSE(fs::exists(path_ + ".tmp"));
+    }
+    // A real change is still written.
+    CaptureLog log;
+    {
+        FileKeyValueStore store(path_, log);
+        store.setString("name", "Bob");
+        store.save();
+    }
+    EXPECT_EQ(reload(path_, log), (Values{{"name", "Bob"}}));
 }
 
 TEST_F(FileKeyValueStoreTest, BadUtf8InAValueDoesNotStopTheSave) {

@@ -258,8 +258,9 @@ TEST_F(StorageFaultTest, KillDuringSaveLoopKeepsTheLastOrPreviousName) {
             CaptureLog log;
             FileKeyValueStore store(path_, log);
             for (int i = first;; ++i) {
-                // Names of growing length, so a torn write could not pass for a whole file.
-                store.setString("playerName", "name-" + std::to_string(i) + std::string(static_cast<std::size_t>(i % 50), '*'));
+                // Names of growing length, so a torn write could not pass for a whole file;
+                // within the name field's 24 characters, which is what the game shows.
+                store.setString("playerName", "name-" + std::to_string(i) + std::string(static_cast<std::size_t>(i % 16), '*'));
                 store.save();
                 if (!log.lines.empty() || ::write(fds[1], &i, sizeof i) != sizeof i) ::_exit(1);
             }
@@ -282,9 +283,9 @@ TEST_F(StorageFaultTest, KillDuringSaveLoopKeepsTheLastOrPreviousName) {
         const Session s = play(path_);
         EXPECT_TRUE(s.played);
         EXPECT_TRUE(s.log.empty()) << s.log.front();
-        const std::string expectDone = "name-" + std::to_string(done) + std::string(static_cast<std::size_t>(done % 50), '*');
+        const std::string expectDone = "name-" + std::to_string(done) + std::string(static_cast<std::size_t>(done % 16), '*');
         const std::string expectNext =
-            "name-" + std::to_string(done + 1) + std::string(static_cast<std::size_t>((done + 1) % 50), '*');
+            "name-" + std::to_string(done + 1) + std::string(static_cast<std::size_t>((done + 1) % 16), '*');
         EXPECT_TRUE(s.fieldAtStart == expectDone || s.fieldAtStart == expectNext)
             << "got '" << s.fieldAtStart << "', last finished save " << done;
         lastReported = done + 1;

@@ -2,6 +2,7 @@
 // chance, the results table and the way back to the menu. Seeded headless matches; pawns are
 // held still and handed cells where a test needs to choose the ranking.
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <ostream>
 #include <string>
@@ -115,6 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A step of one second or less ends on its first tick; its warning is hidden at once.
         StepCase{1, 1, "x | x | x | x | x | x win"},
         StepCase{0, -3, "x | x | x | x | x | x win"},
+        // Set by any code, the tunables cannot overflow the clock: it counts from -100 at most.
+        StepCase{INT_MIN, INT_MIN, "x | x | x | x | x | x win"},
         StepCase{3, 2, "2 1 x | 1 x | 1 x | 1 x | 1 x | 1 x win"},
         // Steps of 6 or more open with N - 6 ticks that only re-sort.
         StepCase{6, 6, "5 4 3 2 1 x | 5 4 3 2 1 x | 5 4 3 2 1 x | 5 4 3 2 1 x | 5 4 3 2 1 x | 5 4 3 2 1 x win"},

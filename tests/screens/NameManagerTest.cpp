@@ -50,9 +50,38 @@ struct NameScene {
 
 TEST(PlayerNameTest, TheFieldShowsTheStoredNameAtStart) {
     NameScene n("Ada Lovelace of the Analytical Engine");
-    EXPECT_EQ(n.field->text, "Ada Lovelace of the Analytical Engine");
+    EXPECT_EQ(n.field->text, "Ada Lovelace of the Anal") << "cut to the field's 24 characters";
     EXPECT_EQ(n.names->getPlayerName(), "Ada Lovelace of the Analytical Engine");  // never cut
     EXPECT_EQ(n.names->getRandomName(true), "Ada Lovela");
+}
+
+// A store file may hold a name of any length (written by hand, or by an older build): the
+// field's limit holds for it as for typing, so it is neither shown nor saved again whole.
+TEST(PlayerNameTest, AStoredNameLongerThanTheFieldIsCutToTheFieldsLimitWhenRead) {
+    std::string accents, emoji;
+    for (int i = 0; i < 30; ++i) accents += "\u00f1", emoji += "\U0001F3A8";
+    const struct {
+        const char* what;
+        std::string stored;
+        std::string shown;
+    } cases[] = {
+        {"100,000 letters", std::string(100000, 'x'), std::string(24, 'x')},
+        {"two-byte characters", accents, accents.substr(0, 24 * 2)},
+        {"characters beyond the basic plane", emoji, emoji.substr(0, 24 * 4)},
+        {"a bad byte counts as one", "\xff" + std::string(30, 'y'), "\xff" + std::string(23, 'y')},
+        {"exactly the limit", std::string(24, 'z'), std::string(24, 'z')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        NameScene n(c.stored);
+        EXPECT_EQ(n.field->text, c.shown);
+        n.names->setPlayerName();  // leaving the field untouched
+        EXPECT_EQ(n.stored(), c.shown);
+        n.field->text.clear();  // an emptied field falls back on the stored name, within the limit too
+        n.t.store.setString("playerName", c.stored);
+        n.names->setPlayerName();
+        EXPECT_EQ(n.stored(), c.shown);
+    }
 }
 
 TEST(PlayerNameTest, SavingStoresTheTypedTextOrKeepsTheNameWhenTheFieldIsEmpty) {

@@ -91,7 +91,11 @@ INSTANTIATE_TEST_SUITE_P(
         TuningCase{"letters for the gap", {{"first_kill", "15"}, {"others_kill", "4"}, {"ad2adTime", "thirty"}}, 15, 4, 20, 20, 20, true},
         TuningCase{"blanks and a point", {{"first_kill", " 12 "}, {"others_kill", "12.5"}, {"ad2adTime", "25"}}, 12, 5, 25, 25, 25, true},
         TuningCase{"zero and negative as they come", {{"first_kill", "0"}, {"others_kill", "-2"}, {"ad2adTime", "-1"}}, 0, -2, -1, -1, -1, true},
-        TuningCase{"empty texts", {{"first_kill", ""}, {"others_kill", ""}, {"ad2adTime", ""}}, 10, 5, 20, 20, 20, true}));
+        TuningCase{"empty texts", {{"first_kill", ""}, {"others_kill", ""}, {"ad2adTime", ""}}, 10, 5, 20, 20, 20, true},
+        // The steps the clock counts are -100 to 3600 s; past them a step keeps its default.
+        TuningCase{"the ends of the steps' range", {{"first_kill", "-100"}, {"others_kill", "3600"}, {"ad2adTime", "30"}}, -100, 3600, 30, 30, 30, true},
+        TuningCase{"just past them", {{"first_kill", "3601"}, {"others_kill", "-101"}, {"ad2adTime", "30"}}, 10, 5, 30, 30, 30, true},
+        TuningCase{"the 32-bit extremes", {{"first_kill", "-2147483648"}, {"others_kill", "2147483647"}, {"ad2adTime", "2147483647"}}, 10, 5, INT_MAX, INT_MAX, INT_MAX, true}));
 
 std::vector<double> timesAsked(const FakeAnalytics& a, const std::string& key) {
     std::vector<double> t;
@@ -173,6 +177,25 @@ TEST(RemoteTuningMatch, FetchedValuesSetTheEliminationStepsAndBothGaps) {
     }
     EXPECT_EQ(eliminations, (std::vector<double>{15.0, 19.0}));
     EXPECT_EQ(out, (std::vector<int>{5, 6}));
+}
+
+// Values from outside at the ends of the 32-bit range: the clock neither overflows (-2147483648
+// minus one tick) nor counts for 68 years; the steps keep their defaults and the match that a
+// leading player wins ends at 35 s, as with no remote values at all.
+TEST(RemoteTuningMatch, StepsBeyondWhatTheClockCountsKeepTheDefaultsAndTheMatchEndsOnTime) {
+    for (const auto& [first, others] : {std::pair{"-2147483648", "2147483647"}, std::pair{"2147483647", "-2147483648"}}) {
+        SCOPED_TRACE(std::string(first) + " then " + others);
+        ServicesFixture f([&](ServiceClients& s) {
+            s.analytics.values = {{"first_kill", first}, {"others_kill", others}, {"ad2adTime", "30"}};
+        });
+        f.start();
+        f.freeze();
+        f.giveCells(999, 100);
+        while (!f.resultsShown() && f.sinceStart() < 120.0) f.backend.step();
+        EXPECT_TRUE(f.resultsShown()) << "no end after " << f.sinceStart() << " s";
+        EXPECT_NEAR(f.sinceStart(), 35.0, 1e-3);
+        EXPECT_FALSE(f.pawn(999).isPlayerKilled());
+    }
 }
 
 }  // namespace

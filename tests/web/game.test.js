@@ -342,10 +342,32 @@ describe('remote values', () => {
     }
   });
 
+  // An answer with no length that never ends, sent as fast as the page takes it.
+  const endless = { sent: 0 };
+  function sendForever(req, res) {
+    res.writeHead(200, { 'Content-Type': 'application/json' });
+    const chunk = Buffer.alloc(64 * 1024, 0x20);
+    let closed = false;
+    res.on('close', () => (closed = true));
+    const more = () => {
+      while (!closed && res.write(chunk)) endless.sent += chunk.length;
+      if (!closed) res.once('drain', more);
+    };
+    res.write('{"a":"');
+    more();
+  }
+
   const cases = [
     { name: 'a server that never answers', remote: (req, res, held) => held.push(res), log: /no answer within 10 s/ },
     { name: 'a NUL after a good object', remote: (req, res) => res.end('{"a":"1"}\u0000'), log: /NUL/ },
     { name: 'garbage', remote: (req, res) => res.end('{"a": tru'), log: /not usable/ },
+    {
+      name: 'an answer that never ends',
+      remote: sendForever,
+      log: /larger than 65536 bytes/,
+      // The page stops reading at the cap; what the sockets buffer on the way is a few MB at most.
+      check: () => assert.ok(endless.sent < 32 << 20, `the page read ${endless.sent >> 20} MB of an endless answer`),
+    },
   ];
   for (const c of cases) {
     test(`${c.name} keeps the frames coming and the defaults in play`, { timeout: 90000 }, async () => {
@@ -375,6 +397,9 @@ describe('remote values', () => {
         );
         assert.equal(await page.evaluate(() => window.hueland.inMatch), true, 'the match plays on');
         assert.ok(!page.logs.some((l) => /KILL_SECONDS/.test(l)), 'no tuning was applied');
+        // Only the host is named: a key may sit in the address's path.
+        assert.ok(!page.logs.some((l) => l.includes('/values')), `the path reached the log:\n${page.logs.join('\n')}`);
+        c.check?.();
         assert.deepEqual(page.logs.filter((l) => l.startsWith('page error')), []);
       } finally {
         await page.closeAll();

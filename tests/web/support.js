@@ -5,12 +5,15 @@ import { spawnSync } from 'node:child_process';
 import { createServer } from 'node:http';
 import { existsSync, mkdtempSync, readFileSync, rmSync, mkdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { extname, join, normalize, resolve, sep } from 'node:path';
+import { dirname, extname, join, normalize, resolve, sep } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
-export const root = resolve(import.meta.dirname, '../..');
+// From the module's address: import.meta.dirname needs Node.js 20.11, and Debian 12 ships 18.
+const here = dirname(fileURLToPath(import.meta.url));
+export const root = resolve(here, '../..');
 export const webDir = process.env.HUELAND_WEB_DIR || join(root, 'build', 'web');
-export const artifacts = join(import.meta.dirname, 'artifacts');
+export const artifacts = join(here, 'artifacts');
 
 const types = {
   '.html': 'text/html; charset=utf-8',
