@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AllocCounter.h"
+#include "WarningWatch.h"
 #include "frontend/Autopilot.h"
 #include "frontend/HuelandScene.h"
 #include "frontend/HeadlessBackend.h"
@@ -277,9 +278,7 @@ struct NaturalMatches {
     hl::HuelandScene h = hl::buildHuelandScene(scene, hl::SceneOptions{1024});
     hl::Autopilot pilot{h, backend};
     ClockEvents events;
-    // The warning lines and danger marks before the frame, to see whether a tick rewrote them.
-    std::vector<std::string> warnings;
-    std::vector<bool> dangers;
+    WarningWatch warning;
     // Every frame played in a match, timed or not: a check that no kind of frame was missed.
     std::uint64_t matchFrames = 0;
     std::uint64_t matchFrameAllocs = 0;
@@ -287,31 +286,12 @@ struct NaturalMatches {
     NaturalMatches() {
         h.game->observer = &events;
         scene.begin();
-        warnings.resize(h.leaderBoard->leaderBoardRowInfoList.size());
-        for (std::string& w : warnings) w.reserve(256);
-        dangers.resize(warnings.size());
+        warning.attach(*h.leaderBoard);
         h.startButton->click();
     }
     ~NaturalMatches() { h.game->observer = nullptr; }
     NaturalMatches(const NaturalMatches&) = delete;
     NaturalMatches& operator=(const NaturalMatches&) = delete;
-
-    void remember() {
-        const auto& rows = h.leaderBoard->leaderBoardRowInfoList;
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            warnings[i].assign(rows[i]->playerEliminationText->text);
-            dangers[i] = rows[i]->eliminationImage->gameObject().activeSelf();
-        }
-    }
-    // A tick showed the warning: a danger mark is up and it is new or its line changed.
-    bool warningRewritten() const {
-        const auto& rows = h.leaderBoard->leaderBoardRowInfoList;
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (!rows[i]->eliminationImage->gameObject().activeSelf()) continue;
-            if (!dangers[i] || warnings[i] != rows[i]->playerEliminationText->text) return true;
-        }
-        return false;
-    }
 
     // Runs one frame, timed, and says what it was; `allocs` gets its operator new calls.
     FrameKind step(double& seconds, std::uint64_t& allocs) {
@@ -326,7 +306,7 @@ struct NaturalMatches {
             pilot.steer();
         else
             pilot.release();
-        remember();
+        warning.remember();
         const int eliminations = events.eliminations;
         const int pickups = events.pickups;
         const std::uint64_t before = allocationCount();
@@ -341,7 +321,7 @@ struct NaturalMatches {
         if (events.pickups != pickups) return FrameKind::Pickup;
         if (events.ended) return FrameKind::MatchEnd;
         if (events.eliminations != eliminations) return FrameKind::Elimination;
-        if (warningRewritten()) return FrameKind::Warning;
+        if (warning.rewritten()) return FrameKind::Warning;
         return FrameKind::Other;
     }
 };

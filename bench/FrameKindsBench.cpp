@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "AllocCounter.h"
+#include "WarningWatch.h"
 #include "frontend/Autopilot.h"
 #include "frontend/HuelandScene.h"
 #include "frontend/HeadlessBackend.h"
@@ -103,8 +104,7 @@ struct Run {
     hl::HuelandScene h = hl::buildHuelandScene(scene, hl::SceneOptions{1024});
     hl::Autopilot pilot{h, backend, &adPlayer};
     Events events;
-    std::vector<std::string> warnings;
-    std::vector<bool> dangers;
+    WarningWatch warning;
     int menuFrames = 0, resultFrames = 0;
 
     hl::SceneServices services() {
@@ -118,9 +118,7 @@ struct Run {
         adPlayer.attach(scene);
         h.game->observer = &events;
         scene.begin();
-        warnings.resize(h.leaderBoard->leaderBoardRowInfoList.size());
-        for (std::string& w : warnings) w.reserve(256);
-        dangers.resize(warnings.size());
+        warning.attach(*h.leaderBoard);
     }
     ~Run() { h.game->observer = nullptr; }
     Run(const Run&) = delete;
@@ -128,28 +126,12 @@ struct Run {
 
     static bool shown(const hl::GameObject* o) { return o && o->activeInHierarchy(); }
 
-    void remember() {
-        const auto& rows = h.leaderBoard->leaderBoardRowInfoList;
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            warnings[i].assign(rows[i]->playerEliminationText->text);
-            dangers[i] = rows[i]->eliminationImage->gameObject().activeSelf();
-        }
-    }
-    bool warningRewritten() const {
-        const auto& rows = h.leaderBoard->leaderBoardRowInfoList;
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (!rows[i]->eliminationImage->gameObject().activeSelf()) continue;
-            if (!dangers[i] || warnings[i] != rows[i]->playerEliminationText->text) return true;
-        }
-        return false;
-    }
-
     // Plays one frame, the harness's presses before it included, and says what kind it was.
     Kind step(double& seconds, std::uint64_t& allocs) {
         const bool inMatch = h.game->gameState == hl::GameStates::IN_GAME;
         const bool onMenu = shown(h.ui->mainMenuPanel);
         const bool onResults = shown(h.ui->timeoutPanel);
-        remember();
+        warning.remember();
         const Events before = events;
         const std::uint64_t a0 = allocationCount();
         const auto t0 = std::chrono::steady_clock::now();
@@ -182,7 +164,7 @@ struct Run {
         if (events.started != before.started) return kMatchStart;
         if (events.eliminations != before.eliminations) return kElimination;
         if (events.pickups != before.pickups) return kPickup;
-        if (inMatch && warningRewritten()) return kWarning;
+        if (inMatch && warning.rewritten()) return kWarning;
         if (shown(adPlayer.adPanel())) return kAd;
         if (shown(h.ui->secondPanel)) return kOffer;
         if (h.game->gameState == hl::GameStates::IN_GAME) return kPlay;
