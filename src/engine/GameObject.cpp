@@ -48,7 +48,6 @@ bool GameObject::activeInHierarchy() const {
 
 void GameObject::setActive(bool active) {
     active_ = active;
-    ++scene_->hierarchyEpoch_;
     if (active && !destroyed_ && scene_->hasBegun() && activeInHierarchy()) scene_->wakeSubtree(*this);
 }
 
@@ -100,7 +99,6 @@ Component& GameObject::attach(std::unique_ptr<Component> component) {
     Component& ref = *component;
     components_.push_back(std::move(component));
     scene_->orderDirty_ = true;
-    ++scene_->hierarchyEpoch_;
     if (scene_->hasBegun() && !destroyed_ && activeInHierarchy()) {
         ref.awoken_ = true;
         ref.awake();

@@ -91,9 +91,6 @@ private:
     Vec3 localScale_{1.0f, 1.0f, 1.0f};
     bool active_ = true;
     bool destroyed_ = false;
-    // activeInHierarchy() as the scene worked it out for this frame's updates; trusted only
-    // while nothing has changed an active flag or the tree since (Scene::hierarchyEpoch_).
-    bool activeThisFrame_ = false;
 };
 
 }  // namespace hl
