@@ -103,6 +103,28 @@ TEST_F(TransformTest, SettingAChildsWorldPositionRoundTrips) {
     EXPECT_TRUE(near(child.localPosition(), {1.0f, 0.0f, 0.0f}));
 }
 
+// Placing a child follows its parent's current turn and scale, however often the parent changed
+// since the child was last placed; under a flattened parent the offset alone is taken.
+TEST_F(TransformTest, SettingAChildsWorldPositionFollowsTheParentsLatestTurnAndScale) {
+    const struct {
+        Vec3 euler, scale, local;
+    } steps[] = {
+        {{0.0f, 90.0f, 0.0f}, {0.2f, 1.0f, 0.3f}, {1.0f, 0.0f, 0.0f}},
+        // The target lies 0.2 below the parent in z; turned half round, that is +0.2 in its own z.
+        {{0.0f, 180.0f, 0.0f}, {0.2f, 1.0f, 0.3f}, {0.0f, 0.0f, 0.2f / 0.3f}},
+        {{0.0f, 180.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.2f}},
+        {{0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 1.0f}, {0.0f, 0.0f, -0.2f}},  // singular: world minus offset
+        {{0.0f, 90.0f, 0.0f}, {0.2f, 1.0f, 0.3f}, {1.0f, 0.0f, 0.0f}},
+    };
+    for (const auto& step : steps) {
+        parent.setLocalEulerAngles(step.euler);
+        parent.setLocalScale(step.scale);
+        (void)child.position();  // a query in between must not leave anything stale
+        child.setPosition({1.0f, 0.5f, 1.8f});
+        EXPECT_TRUE(near(child.localPosition(), step.local, 1e-3f)) << "yaw " << step.euler.y << ", x scale " << step.scale.x;
+    }
+}
+
 TEST_F(TransformTest, RootPositionIsItsLocalPosition) {
     parent.setPosition({5.0f, 6.0f, 7.0f});
     EXPECT_TRUE(parent.localPosition().same({5.0f, 6.0f, 7.0f}));
