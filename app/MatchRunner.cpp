@@ -1,6 +1,7 @@
 #include "MatchRunner.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -173,8 +174,12 @@ public:
         if (frames_++ % kSweepFrames == 0 || d * d != grid.size()) {
             if (!compare(grid, 0, grid.size(), problem)) return false;
         } else {
-            for (std::size_t x = 0; x < d; ++x)
-                if (map.columnWritten(static_cast<int>(x)) && !compare(grid, x * d, x * d + d, problem)) return false;
+            const std::vector<std::uint64_t>& words = map.writtenColumns();
+            for (std::size_t w = 0; w < words.size(); ++w)
+                for (std::uint64_t bits = words[w]; bits != 0; bits &= bits - 1) {
+                    const std::size_t x = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+                    if (x < d && !compare(grid, x * d, x * d + d, problem)) return false;
+                }
         }
         map.takeWrittenColumns();
         int sum = 0;

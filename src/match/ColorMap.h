@@ -34,6 +34,8 @@ public:
     // keeping its own copy of the grid compares only those columns. reset() marks them all.
     bool columnWritten(int x) const { return (writtenColumns_[static_cast<std::size_t>(x) >> 6] >> (x & 63)) & 1u; }
     void takeWrittenColumns() { std::fill(writtenColumns_.begin(), writtenColumns_.end(), 0); }
+    // The same as bits, column x at bit x % 64 of word x / 64.
+    const std::vector<std::uint64_t>& writtenColumns() const { return writtenColumns_; }
     // Cells holding this id; walks the whole grid, so for checks and tools, not for frames.
     int countOwnedBy(int ownerId) const;
     int countOwned() const;

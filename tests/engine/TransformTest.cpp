@@ -1,10 +1,13 @@
 // Transforms: how a child's world position and angles follow its parent, the Euler order, and
 // angle wrapping.
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/Rotation.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 #include "support/TestScene.h"
@@ -191,6 +194,28 @@ TEST_F(TransformTest, SettingAChildsWorldAnglesRoundTrips) {
 
 // Euler angles apply z first, then x, then y: the same three angles in another order would send
 // these points elsewhere.
+// Angles already in range skip the floor; the result must still be the wrap's own bits.
+TEST(EulerWrapTest, WrappingGivesTheFormulasBitsForEveryKindOfFloat) {
+    // Every 4099th float bit pattern (both signs, NaN and infinities among them) and the edges.
+    std::vector<float> values = {0.0f, -0.0f, 1e-45f, 359.99997f, 360.0f, 1e-30f, -1e-30f};
+    for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFull; bits += 4099) {
+        float f;
+        const auto b = static_cast<std::uint32_t>(bits);
+        std::memcpy(&f, &b, sizeof f);
+        values.push_back(f);
+    }
+    auto bitsOf = [](float f) {
+        std::uint32_t b;
+        std::memcpy(&b, &f, sizeof b);
+        return b;
+    };
+    for (float a : values) {
+        float r = a - std::floor(a / 360.0f) * 360.0f;
+        if (r >= 360.0f) r = 0.0f;
+        ASSERT_EQ(bitsOf(wrapDegrees(a)), bitsOf(r)) << a;
+    }
+}
+
 TEST(EulerOrderTest, AnglesApplyZThenXThenY) {
     struct Case {
         Vec3 euler;
