@@ -284,6 +284,8 @@ int startWebGame() {
     game = new WebGame();
     WebGame& g = *game;
 
+    // The page has made this context already, while the game downloaded (web/index.html), with
+    // these same attributes; emscripten takes it over.
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.majorVersion = 2;
