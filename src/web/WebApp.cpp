@@ -400,7 +400,7 @@ int startWebGame() {
     g.game->begin(autostart);
     // Frames on requestAnimationFrame; the game lives on after this function returns. The page's
     // own animation-frame loop rather than emscripten's main loop, whose helpers (full screen,
-    // pointer lock, image decoding) would add a tenth to the script the page downloads.
+    // pointer lock, image decoding) would add a fifth to the script the page downloads.
     emscripten_request_animation_frame_loop([](double, void*) -> EM_BOOL {
         frame();
         return EM_TRUE;
