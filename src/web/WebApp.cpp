@@ -284,6 +284,8 @@ int startWebGame() {
     game = new WebGame();
     WebGame& g = *game;
 
+    // The page has made this context already, while the game downloaded (web/index.html), with
+    // these same attributes; emscripten takes it over.
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.majorVersion = 2;
@@ -293,6 +295,9 @@ int startWebGame() {
     // The world brings its own multisampling (WorldTarget); the page's framebuffer only takes
     // the copy and the UI, and a multisampled one could not take the copy.
     attributes.antialias = EM_FALSE;
+    // The renderer needs WebGL 2's core only. Switching on every extension the browser offers,
+    // as emscripten does by default, took a tenth of a second of the start on a software GPU.
+    attributes.enableExtensionsByDefault = EM_FALSE;
     g.context = emscripten_webgl_create_context(kCanvas, &attributes);
     if (g.context <= 0 || emscripten_webgl_make_context_current(g.context) != EMSCRIPTEN_RESULT_SUCCESS) {
         g.log.line("hueland: this browser offers no WebGL 2");
@@ -354,6 +359,7 @@ int startWebGame() {
 
     g.game->scene().setDrawHook([] {
         WebGame& w = *game;
+        if (w.skipDraw) return;
         // The arena at a capped resolution, the UI over it at the screen's own.
         const float ratio = w.view.pixelRatio();
         w.worldView = w.view;
@@ -366,8 +372,6 @@ int startWebGame() {
         } else {
             w.world->draw(w.game->scene(), w.view);
         }
-        if (w.skipDraw) return;
-        w.world->draw(w.game->scene(), w.view);
         w.game->layOut();
         const UiInput& edit = w.game->ui();
         UiDrawState state;
@@ -394,8 +398,13 @@ int startWebGame() {
     emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_TRUE, onContextRestored);
 
     g.game->begin(autostart);
-    // Frames on requestAnimationFrame; the game lives on after this function returns.
-    emscripten_set_main_loop(frame, 0, EM_FALSE);
+    // Frames on requestAnimationFrame; the game lives on after this function returns. The page's
+    // own animation-frame loop rather than emscripten's main loop, whose helpers (full screen,
+    // pointer lock, image decoding) would add a fifth to the script the page downloads.
+    emscripten_request_animation_frame_loop([](double, void*) -> EM_BOOL {
+        frame();
+        return EM_TRUE;
+    }, nullptr);
     return 0;
 }
 

@@ -322,3 +322,90 @@ describe('reminders', () => {
     }
   });
 });
+
+describe('the full-screen control', () => {
+  // Headless Chromium grants neither full screen nor an orientation lock, so each case stands in
+  // for the browser's answer; the page's own wiring runs as it is.
+  const cases = [
+    { answer: 'both granted', fullscreen: 'grant', lock: 'grant', locks: 1, shownAfter: false },
+    { answer: 'full screen refused', fullscreen: 'refuse', lock: 'grant', locks: 0, shownAfter: true },
+    { answer: 'full screen throwing', fullscreen: 'throw', lock: 'grant', locks: 0, shownAfter: true },
+    { answer: 'the lock refused', fullscreen: 'grant', lock: 'refuse', locks: 1, shownAfter: false },
+    { answer: 'no orientation lock', fullscreen: 'grant', lock: 'absent', locks: 0, shownAfter: false },
+  ];
+  for (const c of cases) {
+    test(`pressed by name with ${c.answer}: asks for full screen, then portrait; the game goes on`, async () => {
+      const server = await serve();
+      const page = await freshPage();
+      try {
+        await page.evaluateOnNewDocument((c) => {
+          window.screenCalls = [];
+          let element = null;
+          Object.defineProperty(Document.prototype, 'fullscreenEnabled', { configurable: true, get: () => true });
+          Object.defineProperty(Document.prototype, 'fullscreenElement', { configurable: true, get: () => element });
+          Element.prototype.requestFullscreen = function (options) {
+            window.screenCalls.push({ call: 'fullscreen', root: this === document.documentElement, options });
+            if (c.fullscreen === 'throw') throw new TypeError('not allowed here');
+            if (c.fullscreen === 'refuse') return Promise.reject(new TypeError('Permissions check failed'));
+            // As a browser does: the page is full screen once the promise settles, not before.
+            return new Promise((ok) =>
+              setTimeout(() => {
+                element = this;
+                document.dispatchEvent(new Event('fullscreenchange'));
+                ok();
+              }, 50));
+          };
+          const lock = (orientation) => {
+            window.screenCalls.push({ call: 'lock', orientation, inFullscreen: element !== null });
+            return c.lock === 'grant' ? Promise.resolve() : Promise.reject(new DOMException('no lock', 'NotSupportedError'));
+          };
+          Object.defineProperty(ScreenOrientation.prototype, 'lock', { configurable: true, value: c.lock === 'absent' ? undefined : lock });
+        }, c);
+        await open(page, `${server.base}/?seed=2`);
+        const button = await page.waitForSelector('::-p-aria(Full screen)', { visible: true, timeout: 30000 });
+        await button.tap();
+        await waitFrames(page, 20);
+
+        const calls = await page.evaluate(() => window.screenCalls);
+        const fullscreen = calls.filter((x) => x.call === 'fullscreen');
+        const locks = calls.filter((x) => x.call === 'lock');
+        assert.equal(fullscreen.length, 1, 'one request per press');
+        assert.equal(fullscreen[0].root, true, 'the whole page goes full screen, not the canvas alone');
+        assert.equal(fullscreen[0].options?.navigationUI, 'hide');
+        assert.equal(locks.length, c.locks, JSON.stringify(calls));
+        for (const l of locks) {
+          assert.equal(l.orientation, 'portrait');
+          assert.equal(l.inFullscreen, true, 'the lock is asked for once the page is full screen');
+        }
+        const shown = await page.$eval('#fullscreen', (e) => !e.hidden);
+        assert.equal(shown, c.shownAfter, c.shownAfter ? 'refused, it stays to try again' : 'in full screen it goes');
+        assert.ok(!page.logs.some((l) => /page error|Uncaught/.test(l)), page.logs.join('\n'));
+        const before = await page.evaluate(() => window.hueland.frames);
+        await tap(page, 'Start');
+        await page.waitForFunction(() => window.hueland.inMatch, { timeout: 30000, polling: 50 });
+        assert.ok((await page.evaluate(() => window.hueland.frames)) > before, 'the game goes on');
+        assert.equal(await page.$eval('#fullscreen', (e) => e.hidden), true, 'shown over the menu only');
+      } finally {
+        await page.closeAll();
+        await server.close();
+      }
+    });
+  }
+
+  test('is not offered where the browser allows no full screen', async () => {
+    const server = await serve();
+    const page = await freshPage();
+    try {
+      await page.evaluateOnNewDocument(() => {
+        Object.defineProperty(Document.prototype, 'fullscreenEnabled', { configurable: true, get: () => false });
+      });
+      await open(page, `${server.base}/?seed=2`);
+      await waitFrames(page, 10);
+      assert.equal(await page.evaluate(() => window.hueland.menuShownAt !== undefined), true);
+      assert.equal(await page.$eval('#fullscreen', (e) => e.hidden), true);
+    } finally {
+      await page.closeAll();
+      await server.close();
+    }
+  });
+});
