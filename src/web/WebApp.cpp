@@ -354,6 +354,8 @@ int startWebGame() {
 
     g.game->scene().setDrawHook([] {
         WebGame& w = *game;
+        // Steps of a watched match caught up in one frame draw nothing but the last.
+        if (w.skipDraw) return;
         // The arena at a capped resolution, the UI over it at the screen's own.
         const float ratio = w.view.pixelRatio();
         w.worldView = w.view;
@@ -366,8 +368,6 @@ int startWebGame() {
         } else {
             w.world->draw(w.game->scene(), w.view);
         }
-        if (w.skipDraw) return;
-        w.world->draw(w.game->scene(), w.view);
         w.game->layOut();
         const UiInput& edit = w.game->ui();
         UiDrawState state;
