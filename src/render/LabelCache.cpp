@@ -87,10 +87,10 @@ void LabelCache::rebuild(Entry& entry) {
     entry.current = true;
     int size = entry.requestedSize;
     int w = 0, h = 0;
+    const int smallest = std::max(TextRasterizer::kMinPixelSize,
+                                  static_cast<int>(std::ceil(static_cast<float>(size) * entry.minShrink)));
     if (entry.fitWidth > 0 && text_.measure(entry.text, size, w, h) && w > entry.fitWidth) {
         // Width grows about linearly with size; one guess and a short walk down finds the fit.
-        const int smallest = std::max(TextRasterizer::kMinPixelSize,
-                                      static_cast<int>(std::ceil(static_cast<float>(size) * entry.minShrink)));
         size = std::max(smallest, static_cast<int>(static_cast<float>(size) * static_cast<float>(entry.fitWidth) /
                                                    static_cast<float>(w)));
         // Hinting makes width a little uneven in size; text that must fit walks on until it does.
@@ -109,6 +109,12 @@ void LabelCache::rebuild(Entry& entry) {
     giveBack(entry);
     entry.label = Label{};
     if (!text_.rasterize(shown, size, bitmap_)) return;
+    // Where measuring is an estimate (the browser scales one size's widths), the image may come
+    // out a little wider than its room: a size or two smaller keeps it inside.
+    for (int tries = 0; tries < 2 && entry.fitWidth > 0 && bitmap_.width > entry.fitWidth && size > smallest; ++tries) {
+        size = std::max(smallest, std::min(size - 1, size * entry.fitWidth / bitmap_.width));
+        if (!text_.rasterize(shown, size, bitmap_)) return;
+    }
     const int bw = bitmap_.width, bh = bitmap_.height;
     const int fw = bw + 2, fh = bh + 2;
     if (!place(fw, fh, entry.slot)) return;

@@ -71,7 +71,7 @@ public:
     static constexpr unsigned kKeepFrames = 120;
     static constexpr int kRebuildsPerFrame = 3;
     static constexpr double kShownBudgetMs = 2.0;
-    static constexpr double kNewBudgetMs = 8.0;
+    static constexpr double kNewBudgetMs = 5.0;
     // An atlas page: 4 MiB, the largest size every WebGL 2 device must take.
     static constexpr int kPageSize = 2048;
     static constexpr int kMaxPages = 4;
