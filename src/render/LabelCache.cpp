@@ -33,7 +33,7 @@ const Label* LabelCache::get(const void* owner, int slot, std::string_view text,
         const bool shown = entry.label.texture != 0;
         const bool turn = shown ? rebuildsThisFrame_ == 0 || (rebuildsThisFrame_ < kRebuildsPerFrame &&
                                                               shownSpentMs_ < kShownBudgetMs)
-                                : madeThisFrame_ == 0 || newSpentMs_ < kNewBudgetMs;
+                                : madeThisFrame_ == 0 || newSpentMs_ < (text_.dear() ? kDearNewBudgetMs : kNewBudgetMs);
         if (turn) {
             const auto t0 = std::chrono::steady_clock::now();
             rebuild(entry);

@@ -12,7 +12,8 @@
 // still being drawn. Rasterising is spread over frames: a frame changes at most
 // kRebuildsPerFrame labels already on screen, and only while it has spent less than
 // kShownBudgetMs on them (the others keep their old image a frame or two longer), and makes new
-// labels only while it has spent less than kNewBudgetMs (the others appear a frame later). Each
+// labels only while it has spent less than kNewBudgetMs (kDearNewBudgetMs where rasterising is
+// dear; the others appear a frame later). Each
 // kind always gets one label a frame, so everything is shown in the end. Where rasterising is
 // cheap (the desktop's font library) a whole screen still comes up in one frame; where it is dear
 // (the browser's canvas text) a table fills in over a few frames.
@@ -71,7 +72,8 @@ public:
     static constexpr unsigned kKeepFrames = 120;
     static constexpr int kRebuildsPerFrame = 3;
     static constexpr double kShownBudgetMs = 2.0;
-    static constexpr double kNewBudgetMs = 5.0;
+    static constexpr double kNewBudgetMs = 8.0;
+    static constexpr double kDearNewBudgetMs = 4.0;  // for a dear() rasterizer
     // An atlas page: 4 MiB, the largest size every WebGL 2 device must take.
     static constexpr int kPageSize = 2048;
     static constexpr int kMaxPages = 4;

@@ -162,7 +162,7 @@ TEST_F(LabelCacheTest, AFrameRasterisesAFewShownLabelsAndTheRestFollow) {
     HL_GL_LEAKS_IGNORED;
     constexpr int kRows = 10;
     int owners[kRows];
-    // Cheap new labels all come up in the frame that asks for them (5 ms is room for far more
+    // Cheap new labels all come up in the frame that asks for them (8 ms is room for far more
     // than ten blocks, even on a busy machine).
     int shown = 0;
     for (int i = 0; i < kRows; ++i) shown += cache_->get(&owners[i], 0, "old", 20) ? 1 : 0;
@@ -201,7 +201,7 @@ TEST_F(LabelCacheTest, DearNewLabelsAreSpreadOverFramesAndAllArrive) {
         cache_->endFrame();
         const std::size_t made = text_.made - before;
         EXPECT_GE(made, 1u) << "frame " << frames;
-        // 3 ms each against a 5 ms budget: the second label ends the frame's making.
+        // 3 ms each against an 8 ms budget: the third label ends the frame's making.
         EXPECT_LE(made, 3u) << "frame " << frames;
     }
     EXPECT_EQ(shown, kRows);
