@@ -131,12 +131,14 @@ void UiPainter::begin(int framebufferWidth, int framebufferHeight) {
 
 void UiPainter::rect(float x, float y, float w, float h, Color color, float radius) {
     if (w <= 0.0f || h <= 0.0f || color.a <= 0.0f) return;
-    quad(white_, x, y, w, h, 0.0f, 0.0f, 1.0f, 1.0f, color, radius, true);
+    // One texel for the whole shape: the shader samples whatever texture is bound, and a
+    // panel spread over the whole atlas would read it all, texel by scattered texel.
+    quad(white_, x, y, w, h, 0.0f, 0.0f, 0.0f, 0.0f, color, radius, true);
 }
 
 void UiPainter::frame(float x, float y, float w, float h, Color color, float radius, float width) {
     if (w <= 0.0f || h <= 0.0f || color.a <= 0.0f || width <= 0.0f) return;
-    quad(white_, x, y, w, h, 0.0f, 0.0f, 1.0f, 1.0f, color, radius, true, width);
+    quad(white_, x, y, w, h, 0.0f, 0.0f, 0.0f, 0.0f, color, radius, true, width);
 }
 
 void UiPainter::image(GLuint texture, float x, float y, float w, float h, float u0, float v0, float u1, float v1,

@@ -1,9 +1,6 @@
 #include "render/WorldRenderer.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 #include "platform/BoxCollider.h"
 #include "platform/Camera.h"
@@ -133,64 +130,9 @@ GLuint WorldRenderer::textureFor(PaintCanvas& canvas) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     canvases_.push_back({&canvas, texture});
-    firstUpload(canvas, texture);
+    upload(canvas, texture, true);
     canvas.takeDirty();
     return texture;
-}
-
-void WorldRenderer::firstUpload(const PaintCanvas& canvas, GLuint texture) {
-    // Most of a canvas seen for the first time is its base colour: the GPU fills the texture
-    // with that (a clear, no bytes sent), and only the tiles holding anything else are sent.
-    // The texture ends up the same, byte for byte, as after a whole upload; the 4 MiB a
-    // whole one costs were most of the window's first frame.
-    const int w = canvas.width(), h = canvas.height();
-    const std::uint32_t base = PaintCanvas::pack(canvas.baseColor());
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    // Read once, at first sight only: the world may be drawing into a framebuffer of its own.
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    GLuint fill = 0;
-    glGenFramebuffers(1, &fill);
-    glBindFramebuffer(GL_FRAMEBUFFER, fill);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    const bool cleared = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    if (cleared) {
-        unsigned char b[4];
-        std::memcpy(b, &base, 4);  // texels are RGBA bytes in memory order
-        glViewport(0, 0, w, h);
-        glClearColor(b[0] / 255.0f, b[1] / 255.0f, b[2] / 255.0f, b[3] / 255.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-    glDeleteFramebuffers(1, &fill);
-    glViewport(0, 0, viewportWidth_, viewportHeight_);
-    if (!cleared) {
-        upload(canvas, texture, true);
-        return;
-    }
-    constexpr int kTile = 64;
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, w);
-    const std::uint32_t* px = canvas.pixels();
-    for (int ty = 0; ty < h; ty += kTile)
-        for (int tx = 0; tx < w; tx += kTile) {
-            const int tw = std::min(kTile, w - tx), th = std::min(kTile, h - ty);
-            bool plain = true;
-            for (int y = ty; y < ty + th && plain; ++y) {
-                const std::uint32_t* row = px + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + tx;
-                plain = std::all_of(row, row + tw, [base](std::uint32_t t) { return t == base; });
-            }
-            if (plain) continue;
-            glPixelStorei(GL_UNPACK_SKIP_PIXELS, tx);
-            glPixelStorei(GL_UNPACK_SKIP_ROWS, ty);
-            glTexSubImage2D(GL_TEXTURE_2D, 0, tx, ty, tw, th, GL_RGBA, GL_UNSIGNED_BYTE, px);
-            uploadedBytes_ += static_cast<std::size_t>(tw) * static_cast<std::size_t>(th) * 4;
-        }
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
 }
 
 void WorldRenderer::upload(const PaintCanvas& canvas, GLuint texture, bool whole) {
@@ -227,8 +169,6 @@ void WorldRenderer::draw(Scene& scene, ViewInfo& view) {
     uploadedBytes_ = 0;
     fullCanvasBytes_ = 0;
 
-    viewportWidth_ = view.drawableWidth;
-    viewportHeight_ = view.drawableHeight;
     glViewport(0, 0, view.drawableWidth, view.drawableHeight);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);

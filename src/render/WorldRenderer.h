@@ -4,10 +4,8 @@
 // scene's main camera (its object's position and rotation, its Camera lens). An object with a
 // PaintCanvas is drawn as a flat box of the canvas's size with the paint on its top face.
 //
-// Paint reaches the GPU as it changes: the first time a canvas is seen its texture is filled
-// with the base colour on the GPU and only the tiles holding other colours are sent; after
-// clear() it is uploaded whole; then each frame only its dirty rectangles, nothing when there
-// are none.
+// Paint reaches the GPU as it changes: a canvas is uploaded whole the first time it is seen
+// (and after clear()), then each frame only its dirty rectangles, nothing when there are none.
 //
 // Needs a current GL context for create(), draw() and the destructor. Draws with depth test on
 // and no blending into the bound framebuffer. Allocates nothing per frame once every canvas
@@ -51,12 +49,6 @@ public:
     // canvas would have been.
     std::size_t uploadedBytes() const { return uploadedBytes_; }
     std::size_t fullCanvasBytes() const { return fullCanvasBytes_; }
-    // The texture showing `canvas`; 0 before it was first drawn. Tests read it back.
-    GLuint textureOf(const PaintCanvas& canvas) const {
-        for (const CanvasTexture& c : canvases_)
-            if (c.canvas == &canvas) return c.texture;
-        return 0;
-    }
 
 private:
     WorldRenderer() = default;
@@ -66,7 +58,6 @@ private:
     };
     GLuint textureFor(PaintCanvas& canvas);
     void upload(const PaintCanvas& canvas, GLuint texture, bool whole);
-    void firstUpload(const PaintCanvas& canvas, GLuint texture);
     void drawMark(const Mat4& viewProjection);
     void drawFlat(const Mat4& viewProjection, MarkShape shape, Vec3 centre, Vec3 forward, float size, Color color);
 
@@ -77,7 +68,6 @@ private:
     const GameObject* marked_ = nullptr;
     std::size_t uploadedBytes_ = 0;
     std::size_t fullCanvasBytes_ = 0;
-    int viewportWidth_ = 0, viewportHeight_ = 0;
 };
 
 }  // namespace hl
