@@ -14,6 +14,7 @@ mergeInto(LibraryManager.library, {
     editValue: null,
     editChanged: false,
     editEnded: false,
+    measureSize: 100,
     // The text's byte length goes in the 4 bytes before it, so a NUL inside reaches the game
     // as a NUL instead of ending the text there (takeWebString reads it).
     string: function (text) {
@@ -51,13 +52,21 @@ mergeInto(LibraryManager.library, {
     },
   },
 
+  // Measured at one size and scaled: the first use of each font size costs the browser a
+  // millisecond or two, and fitting a label tries several sizes. Canvas text is laid out
+  // unhinted, so width is proportional to size; the label cache checks the image it gets.
   hlweb_text_measure__deps: ['$HL'],
   hlweb_text_measure: function (textPtr, px, widthPtr, heightPtr) {
     var text = UTF8ToString(textPtr);
     if (!text) return 0;
-    var m = HL.metrics(HL.context(), text, px);
-    HEAP32[widthPtr >> 2] = m.width;
-    HEAP32[heightPtr >> 2] = m.height;
+    var ctx = HL.context();
+    ctx.font = HL.font(HL.measureSize);
+    var m = ctx.measureText(text);
+    var k = px / HL.measureSize;
+    var ascent = m.fontBoundingBoxAscent !== undefined ? m.fontBoundingBoxAscent : HL.measureSize * 0.93;
+    var descent = m.fontBoundingBoxDescent !== undefined ? m.fontBoundingBoxDescent : HL.measureSize * 0.24;
+    HEAP32[widthPtr >> 2] = Math.max(1, Math.ceil(m.width * k));
+    HEAP32[heightPtr >> 2] = Math.max(1, Math.ceil(ascent * k) + Math.ceil(descent * k));
     return 1;
   },
 

@@ -6,32 +6,13 @@
 
 namespace hl {
 
-namespace {
-
-// Size classes: powers of two from these up, so a handful of textures serve every label.
-constexpr int kMinClassWidth = 64;
-constexpr int kMinClassHeight = 16;
-// A texture drawn with in frame f is written again from frame f + 2 on: by then the driver has
-// finished the frame that read it.
-constexpr unsigned kFramesInFlight = 2;
-
-int classOf(int need, int smallest) {
-    int c = smallest;
-    while (c < need) c *= 2;
-    return c;
-}
-
-}  // namespace
-
-LabelCache::LabelCache(TextRasterizer& text) : text_(text) {
+LabelCache::LabelCache(TextRasterizer& text) : text_(text), atlas_(kPageSize, kPageSize, kMaxPages) {
     entries_.reserve(128);
-    spares_.reserve(128);
+    pages_.reserve(kMaxPages);
 }
 
 LabelCache::~LabelCache() {
-    for (auto& [key, entry] : entries_)
-        if (entry.label.texture) glDeleteTextures(1, &entry.label.texture);
-    for (const Spare& s : spares_) glDeleteTextures(1, &s.texture);
+    if (!pages_.empty()) glDeleteTextures(static_cast<GLsizei>(pages_.size()), pages_.data());
 }
 
 const Label* LabelCache::get(const void* owner, int slot, std::string_view text, int pixelSize, int fitWidth,
@@ -52,7 +33,7 @@ const Label* LabelCache::get(const void* owner, int slot, std::string_view text,
         const bool shown = entry.label.texture != 0;
         const bool turn = shown ? rebuildsThisFrame_ == 0 || (rebuildsThisFrame_ < kRebuildsPerFrame &&
                                                               shownSpentMs_ < kShownBudgetMs)
-                                : madeThisFrame_ == 0 || newSpentMs_ < kNewBudgetMs;
+                                : madeThisFrame_ == 0 || newSpentMs_ < (text_.dear() ? kDearNewBudgetMs : kNewBudgetMs);
         if (turn) {
             const auto t0 = std::chrono::steady_clock::now();
             rebuild(entry);
@@ -69,43 +50,47 @@ const Label* LabelCache::get(const void* owner, int slot, std::string_view text,
     return entry.label.texture ? &entry.label : nullptr;
 }
 
-GLuint LabelCache::takeTexture(int w, int h, int& capW, int& capH) {
-    // One texel to spare on the far sides, for the cleared border.
-    capW = classOf(w + 1, kMinClassWidth);
-    capH = classOf(h + 1, kMinClassHeight);
-    for (std::size_t i = 0; i < spares_.size(); ++i) {
-        const Spare s = spares_[i];
-        if (s.width != capW || s.height != capH || frame_ - s.freedAt < kFramesInFlight) continue;
-        spares_[i] = spares_.back();
-        spares_.pop_back();
-        return s.texture;
+GLuint LabelCache::pageTexture(int page) {
+    while (static_cast<int>(pages_.size()) <= page) {
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kPageSize, kPageSize, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        pages_.push_back(texture);
+        ++texturesMade_;
     }
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, capW, capH, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    ++texturesMade_;
-    return texture;
+    return pages_[static_cast<std::size_t>(page)];
 }
 
 void LabelCache::giveBack(Entry& entry) {
-    if (!entry.label.texture) return;
-    spares_.push_back({entry.label.texture, entry.capacityWidth, entry.capacityHeight, entry.lastUsed});
+    atlas_.give(entry.slot, entry.lastUsed);
+    entry.slot = AtlasSlot{};
     entry.label.texture = 0;
+}
+
+bool LabelCache::place(int w, int h, AtlasSlot& slot) {
+    if (atlas_.take(w, h, frame_, slot)) return true;
+    // Full: what no recent frame drew goes first (a screen left behind), then try again.
+    for (auto& [key, entry] : entries_)
+        if (entry.slot.valid() && frame_ - entry.lastUsed > 1) {
+            giveBack(entry);
+            entry.current = false;
+        }
+    return atlas_.take(w, h, frame_, slot);
 }
 
 void LabelCache::rebuild(Entry& entry) {
     entry.current = true;
     int size = entry.requestedSize;
     int w = 0, h = 0;
+    const int smallest = std::max(TextRasterizer::kMinPixelSize,
+                                  static_cast<int>(std::ceil(static_cast<float>(size) * entry.minShrink)));
     if (entry.fitWidth > 0 && text_.measure(entry.text, size, w, h) && w > entry.fitWidth) {
         // Width grows about linearly with size; one guess and a short walk down finds the fit.
-        const int smallest = std::max(TextRasterizer::kMinPixelSize,
-                                      static_cast<int>(std::ceil(static_cast<float>(size) * entry.minShrink)));
         size = std::max(smallest, static_cast<int>(static_cast<float>(size) * static_cast<float>(entry.fitWidth) /
                                                    static_cast<float>(w)));
         // Hinting makes width a little uneven in size; text that must fit walks on until it does.
@@ -119,40 +104,43 @@ void LabelCache::rebuild(Entry& entry) {
         shorten(entry.text, size, entry.fitWidth);
         shown = shown_;
     }
-    if (!text_.rasterize(shown, size, bitmap_)) {
-        giveBack(entry);
-        entry.label = Label{};
-        return;
-    }
-    // The old image may still be read by a frame in flight: it goes back to the pool, and the
-    // new one goes into a texture nobody has drawn with lately.
+    // The old image may still be read by a frame in flight: its room goes back to the atlas,
+    // which hands it out again only after that frame, and the new one goes elsewhere.
     giveBack(entry);
-    int capW = 0, capH = 0;
-    const GLuint texture = takeTexture(bitmap_.width, bitmap_.height, capW, capH);
+    entry.label = Label{};
+    if (!text_.rasterize(shown, size, bitmap_)) return;
+    // Where measuring is an estimate (the browser scales one size's widths), the image may come
+    // out a little wider than its room: a size or two smaller keeps it inside.
+    for (int tries = 0; tries < 2 && entry.fitWidth > 0 && bitmap_.width > entry.fitWidth && size > smallest; ++tries) {
+        size = std::max(smallest, std::min(size - 1, size * entry.fitWidth / bitmap_.width));
+        if (!text_.rasterize(shown, size, bitmap_)) return;
+    }
+    const int bw = bitmap_.width, bh = bitmap_.height;
+    const int fw = bw + 2, fh = bh + 2;
+    if (!place(fw, fh, entry.slot)) return;
+    // The image in an empty one-texel frame, one upload: the room may hold an older image.
+    framed_.assign(static_cast<std::size_t>(fw) * static_cast<std::size_t>(fh), 0);
+    for (int y = 0; y < bh; ++y)
+        std::copy_n(bitmap_.coverage.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(bw),
+                    static_cast<std::size_t>(bw),
+                    framed_.data() + static_cast<std::size_t>(y + 1) * static_cast<std::size_t>(fw) + 1);
+    const GLuint texture = pageTexture(entry.slot.page);
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, bitmap_.width, bitmap_.height, GL_RED, GL_UNSIGNED_BYTE,
-                    bitmap_.coverage.data());
-    // A recycled texture holds an older image beyond this one's edge, which filtering at the
-    // edge would blend in: clear the column and the row just past it.
-    const std::size_t border = static_cast<std::size_t>(std::max(capW, capH));
-    if (zeros_.size() < border) zeros_.assign(border, 0);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, bitmap_.width, 0, 1, std::min(bitmap_.height + 1, capH), GL_RED,
-                    GL_UNSIGNED_BYTE, zeros_.data());
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, bitmap_.height, std::min(bitmap_.width + 1, capW), 1, GL_RED,
-                    GL_UNSIGNED_BYTE, zeros_.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, entry.slot.x, entry.slot.y, fw, fh, GL_RED, GL_UNSIGNED_BYTE, framed_.data());
     // Back to the renderer's alignment and no texture bound; reading the old state back would
     // wait for the GPU.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glBindTexture(GL_TEXTURE_2D, 0);
-    entry.capacityWidth = capW;
-    entry.capacityHeight = capH;
+    const float page = static_cast<float>(kPageSize);
     entry.label.texture = texture;
     entry.label.pixelSize = size;
-    entry.label.width = bitmap_.width;
-    entry.label.height = bitmap_.height;
-    entry.label.u1 = static_cast<float>(bitmap_.width) / static_cast<float>(capW);
-    entry.label.v1 = static_cast<float>(bitmap_.height) / static_cast<float>(capH);
+    entry.label.width = bw;
+    entry.label.height = bh;
+    entry.label.u0 = static_cast<float>(entry.slot.x + 1) / page;
+    entry.label.v0 = static_cast<float>(entry.slot.y + 1) / page;
+    entry.label.u1 = static_cast<float>(entry.slot.x + 1 + bw) / page;
+    entry.label.v1 = static_cast<float>(entry.slot.y + 1 + bh) / page;
 }
 
 namespace {
@@ -213,16 +201,6 @@ void LabelCache::endFrame() {
             it = entries_.erase(it);
         } else {
             ++it;
-        }
-    }
-    // Spares nobody took for a long while go back to the driver.
-    for (std::size_t i = 0; i < spares_.size();) {
-        if (frame_ - spares_[i].freedAt > 20 * kKeepFrames) {
-            glDeleteTextures(1, &spares_[i].texture);
-            spares_[i] = spares_.back();
-            spares_.pop_back();
-        } else {
-            ++i;
         }
     }
 }

@@ -3,17 +3,20 @@
 // size or room changes, so a steady screen costs no rasterising and no allocation. Entries a
 // widget stops asking for are dropped after a while (pickup labels come and go all match long).
 //
-// Nothing here may stall a frame. Textures come from a pool and are made once, in a few size
-// classes, and never re-specified: a new image is written into a texture's corner with
-// glTexSubImage2D (text needs no mipmaps: it is drawn at or near its own size), and into one no
-// frame has drawn with for two frames, so the driver never waits for a frame still being drawn
-// before it may write. Rasterising is spread over frames: a frame changes at most
+// Every image lives in one atlas texture (more pages only if one fills up), so the whole UI,
+// shapes and text, is drawn in one batch: on a software GPU at three megapixels each draw
+// costs milliseconds. The atlas is made once and never re-specified: images are written into
+// it with glTexSubImage2D (text needs no mipmaps: it is drawn at or near its own size), each
+// with a one-texel empty border so filtering never reaches a neighbour, and only into room no
+// frame has drawn from for two frames (AtlasPacker), so the driver never waits for a frame
+// still being drawn. Rasterising is spread over frames: a frame changes at most
 // kRebuildsPerFrame labels already on screen, and only while it has spent less than
 // kShownBudgetMs on them (the others keep their old image a frame or two longer), and makes new
-// labels only while it has spent less than kNewBudgetMs (the others appear a frame later). Each
+// labels only while it has spent less than kNewBudgetMs (kDearNewBudgetMs where rasterising is
+// dear; the others appear a frame later). Each
 // kind always gets one label a frame, so everything is shown in the end. Where rasterising is
 // cheap (the desktop's font library) a whole screen still comes up in one frame; where it is dear
-// (the browser's canvas text, read back from the GPU) a table fills in over a few frames.
+// (the browser's canvas text) a table fills in over a few frames.
 //
 // The rasterizer is borrowed and must outlive the cache. Needs a current GL context for every
 // call and the destructor; a call that writes a texture leaves no texture bound and the unpack
@@ -25,20 +28,21 @@
 #include <unordered_map>
 #include <vector>
 
+#include "render/AtlasPacker.h"
 #include "render/Gl.h"
 #include "render/TextRasterizer.h"
 
 namespace hl {
 
-// A label as drawn: its texture (coverage in the red channel), size in framebuffer pixels, and
-// the texture coordinates of the image's far corner (the image fills [0, u1] × [0, v1]).
+// A label as drawn: its atlas texture (coverage in the red channel), size in framebuffer
+// pixels, and where the image is in the texture ([u0, u1] × [v0, v1], v0 at its top row).
 struct Label {
     GLuint texture = 0;
     int width = 0;
     int height = 0;
     int pixelSize = 0;  // the size it was rasterised at, after fitting
-    float u1 = 1.0f;
-    float v1 = 1.0f;
+    float u0 = 0.0f, v0 = 0.0f;
+    float u1 = 1.0f, v1 = 1.0f;
 };
 
 class LabelCache {
@@ -59,14 +63,20 @@ public:
     void endFrame();
 
     TextRasterizer& text() { return text_; }
-    // Textures made since creation (each one a glTexImage2D); lets tests see the pool work.
+    // Textures made since creation (each one a glTexImage2D: one per atlas page); lets tests
+    // see the atlas work.
     std::size_t texturesMade() const { return texturesMade_; }
+    const AtlasPacker& atlas() const { return atlas_; }
 
     static constexpr float kMinShrink = 0.6f;
     static constexpr unsigned kKeepFrames = 120;
     static constexpr int kRebuildsPerFrame = 3;
     static constexpr double kShownBudgetMs = 2.0;
     static constexpr double kNewBudgetMs = 8.0;
+    static constexpr double kDearNewBudgetMs = 4.0;  // for a dear() rasterizer
+    // An atlas page: 4 MiB, the largest size every WebGL 2 device must take.
+    static constexpr int kPageSize = 2048;
+    static constexpr int kMaxPages = 4;
 
 private:
     struct Key {
@@ -86,26 +96,24 @@ private:
         float minShrink = kMinShrink;
         bool current = false;  // the label shows `text` at that size and room
         unsigned lastUsed = 0;
-        int capacityWidth = 0, capacityHeight = 0;
+        AtlasSlot slot;
         Label label;
-    };
-    struct Spare {
-        GLuint texture;
-        int width, height;
-        unsigned freedAt;  // frame it was last drawn with
     };
     void rebuild(Entry& entry);
     // The longest start of `text` that fits `width` at `size` as above, into shown_.
     void shorten(std::string_view text, int size, int width);
-    // A texture of at least w × h texels, from the pool or made; its size class in capW × capH.
-    GLuint takeTexture(int w, int h, int& capW, int& capH);
+    // Room for a w × h image in the atlas; when it is full, labels not drawn in this frame or
+    // the last one make room first.
+    bool place(int w, int h, AtlasSlot& slot);
+    GLuint pageTexture(int page);
     void giveBack(Entry& entry);
 
     TextRasterizer& text_;
     std::unordered_map<Key, Entry, KeyHash> entries_;
-    std::vector<Spare> spares_;
-    std::vector<std::uint8_t> zeros_;  // clears the texel border around an image
-    TextBitmap bitmap_;                // reused for every rasterisation
+    AtlasPacker atlas_;
+    std::vector<GLuint> pages_;
+    std::vector<std::uint8_t> framed_;  // the image inside its empty border, as uploaded
+    TextBitmap bitmap_;                 // reused for every rasterisation
     std::string shown_;                // the text as drawn, when it had to be shortened
     unsigned frame_ = 0;
     int rebuildsThisFrame_ = 0;

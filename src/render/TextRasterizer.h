@@ -28,6 +28,9 @@ public:
     virtual bool rasterize(std::string_view text, int pixelSize, TextBitmap& out) = 0;
     // Bitmaps made since creation; lets callers and tests see the cache work.
     virtual std::size_t rasterCount() const = 0;
+    // True where a label costs milliseconds (the browser's canvas text): the label cache then
+    // gives new labels a smaller share of each frame.
+    virtual bool dear() const { return false; }
 
     static constexpr int kMinPixelSize = 4;
     static constexpr int kMaxPixelSize = 400;

@@ -88,9 +88,10 @@ void UiDrawer::drawWorldLabels(const UiLayout& layout, const ViewInfo& view) {
         const float off = std::max(1.0f, h * 0.04f);
         const float rim[4][2] = {{off, -off}, {-off, -off}, {off, off}, {-off, off}};
         for (const auto& d : rim)
-            painter_.image(label->texture, x - w * 0.5f + d[0], y - h * 0.5f + d[1], w, h, 0, 0, label->u1, label->v1,
-                           withAlpha(kShadow, mesh.color.a));
-        painter_.image(label->texture, x - w * 0.5f, y - h * 0.5f, w, h, 0, 0, label->u1, label->v1, mesh.color);
+            painter_.image(label->texture, x - w * 0.5f + d[0], y - h * 0.5f + d[1], w, h, label->u0, label->v0,
+                           label->u1, label->v1, withAlpha(kShadow, mesh.color.a));
+        painter_.image(label->texture, x - w * 0.5f, y - h * 0.5f, w, h, label->u0, label->v0, label->u1, label->v1,
+                       mesh.color);
     }
 }
 
@@ -264,7 +265,9 @@ void UiDrawer::drawLabel(const Label& label, float x, float y, Clip clip, Color 
     const float w = static_cast<float>(label.width), h = static_cast<float>(label.height);
     const float x0 = std::max(x, clip.x0), x1 = std::min(x + w, clip.x1);
     if (x1 <= x0) return;
-    painter_.image(label.texture, x0, y, x1 - x0, h, (x0 - x) / w * label.u1, 0.0f, (x1 - x) / w * label.u1, label.v1, color);
+    const float du = label.u1 - label.u0;
+    painter_.image(label.texture, x0, y, x1 - x0, h, label.u0 + (x0 - x) / w * du, label.v0, label.u0 + (x1 - x) / w * du,
+                   label.v1, color);
 }
 
 }  // namespace hl

@@ -57,6 +57,9 @@ public:
     void draw(const UiLayout& layout, const ViewInfo& view, const UiDrawState& state);
 
     std::size_t rasterCount() const { return text_.rasterCount(); }
+    // Draw calls the last draw() made: one while every label is in the atlas's first page.
+    int drawCalls() const { return painter_.draws(); }
+    const LabelCache& labels() const { return labels_; }
     // The smallest size any UI text was drawn at in the last draw(), in framebuffer pixels
     // (0: none); world labels, which the camera scales, are not counted.
     int smallestTextPixels() const { return smallest_; }

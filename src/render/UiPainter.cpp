@@ -34,8 +34,8 @@ void main() {
 )";
 
 // Coverage from the texture's red channel times the rounded box's signed distance (or the
-// band of a frame along its edge); text
-// quads pass a huge half-size so only the texture counts.
+// band of a frame along its edge). Text quads pass a huge half-size so only the texture
+// counts; shapes ignore the texture, so they never break a batch of text from the atlas.
 constexpr const char* kFragment = R"(
 uniform sampler2D uTexture;
 in vec2 vUv;
@@ -51,7 +51,7 @@ void main() {
     float edge = clamp(0.5 - d, 0.0, 1.0);
     // A frame keeps only the band within vBorder pixels of the edge.
     if (vBorder > 0.0) edge *= clamp(0.5 + d + vBorder, 0.0, 1.0);
-    float coverage = texture(uTexture, vUv).r;
+    float coverage = vHalf.x > 1e5 ? texture(uTexture, vUv).r : 1.0;
     fragColor = vec4(vColor.rgb, vColor.a * coverage * edge);
 }
 )";
@@ -81,8 +81,8 @@ bool UiPainter::init(std::string& error) {
     glGenBuffers(1, &vbo_);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    bufferCapacity_ = kInitialQuads * 6;
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bufferCapacity_ * sizeof(Vertex)), nullptr, GL_DYNAMIC_DRAW);
+    const std::size_t initial = kInitialQuads * 6;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(initial * sizeof(Vertex)), nullptr, GL_STREAM_DRAW);
     const GLint sizes[] = {2, 2, 4, 2, 2, 1, 1};
     std::size_t offset = 0;
     for (GLuint i = 0; i < 7; ++i) {
@@ -91,7 +91,7 @@ bool UiPainter::init(std::string& error) {
                               reinterpret_cast<const void*>(offset * sizeof(float)));
         offset += static_cast<std::size_t>(sizes[i]);
     }
-    vertices_.reserve(bufferCapacity_);
+    vertices_.reserve(initial);
 
     const unsigned char full = 255;
     glGenTextures(1, &white_);
@@ -126,16 +126,19 @@ void UiPainter::begin(int framebufferWidth, int framebufferHeight) {
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     vertices_.clear();
     currentTexture_ = white_;
+    draws_ = 0;
 }
 
 void UiPainter::rect(float x, float y, float w, float h, Color color, float radius) {
     if (w <= 0.0f || h <= 0.0f || color.a <= 0.0f) return;
-    quad(white_, x, y, w, h, 0.0f, 0.0f, 1.0f, 1.0f, color, radius, true);
+    // One texel for the whole shape: the shader samples whatever texture is bound, and a
+    // panel spread over the whole atlas would read it all, texel by scattered texel.
+    quad(white_, x, y, w, h, 0.0f, 0.0f, 0.0f, 0.0f, color, radius, true);
 }
 
 void UiPainter::frame(float x, float y, float w, float h, Color color, float radius, float width) {
     if (w <= 0.0f || h <= 0.0f || color.a <= 0.0f || width <= 0.0f) return;
-    quad(white_, x, y, w, h, 0.0f, 0.0f, 1.0f, 1.0f, color, radius, true, width);
+    quad(white_, x, y, w, h, 0.0f, 0.0f, 0.0f, 0.0f, color, radius, true, width);
 }
 
 void UiPainter::image(GLuint texture, float x, float y, float w, float h, float u0, float v0, float u1, float v1,
@@ -146,7 +149,7 @@ void UiPainter::image(GLuint texture, float x, float y, float w, float h, float 
 
 void UiPainter::quad(GLuint texture, float x, float y, float w, float h, float u0, float v0, float u1, float v1,
                      Color c, float radius, bool shape, float border) {
-    if (texture != currentTexture_) {
+    if (!shape && texture != currentTexture_) {
         flush();
         currentTexture_ = texture;
     }
@@ -169,13 +172,13 @@ void UiPainter::quad(GLuint texture, float x, float y, float w, float h, float u
 void UiPainter::flush() {
     if (vertices_.empty()) return;
     glBindTexture(GL_TEXTURE_2D, currentTexture_);
-    if (vertices_.size() > bufferCapacity_) {
-        bufferCapacity_ = vertices_.capacity();
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bufferCapacity_ * sizeof(Vertex)), nullptr,
-                     GL_DYNAMIC_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data());
+    // Fresh storage for each batch: writing over what the last frame's draw still reads would
+    // make the driver wait for it.
+    // (The data goes with it: a browser clears storage given without data.)
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
+                 GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+    ++draws_;
     vertices_.clear();
 }
 

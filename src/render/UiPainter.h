@@ -35,6 +35,8 @@ public:
     // into the rectangle, tinted with `color`.
     void image(GLuint texture, float x, float y, float w, float h, float u0, float v0, float u1, float v1, Color color);
     void end();
+    // Draw calls between the last begin() and end(): one while all text is in one texture.
+    int draws() const { return draws_; }
 
 private:
     struct Vertex {
@@ -49,7 +51,7 @@ private:
     GLint viewportLocation_ = -1, textureLocation_ = -1;
     GLuint currentTexture_ = 0;
     std::vector<Vertex> vertices_;
-    std::size_t bufferCapacity_ = 0;  // vertices the GL buffer holds
+    int draws_ = 0;
 
 };
 

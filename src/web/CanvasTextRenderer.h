@@ -17,6 +17,7 @@ public:
     // Draws at most kMaxCharacters of `text`, sanitised first.
     bool rasterize(std::string_view text, int pixelSize, TextBitmap& out) override;
     std::size_t rasterCount() const override { return rasterCount_; }
+    bool dear() const override { return true; }
 
     static constexpr std::size_t kMaxCharacters = 200;
 

@@ -359,6 +359,7 @@ int startWebGame() {
 
     g.game->scene().setDrawHook([] {
         WebGame& w = *game;
+        // Steps of a watched match caught up in one frame draw nothing but the last.
         if (w.skipDraw) return;
         // The arena at a capped resolution, the UI over it at the screen's own.
         const float ratio = w.view.pixelRatio();

@@ -1,7 +1,7 @@
 // The label cache on a real GL context (SDL's offscreen driver; skipped where none can be made),
-// with a rasterizer whose images are plain blocks: a label's image goes into a pooled texture
-// with nothing of an older, wider image left at its edge; changing texts all the time makes only
-// the few textures the pool needs; and a frame rasterises only a few labels already shown.
+// with a rasterizer whose images are plain blocks: a label's image goes into the atlas with an
+// empty texel all round it, whatever that room held before; changing texts all the time stays
+// in the one atlas texture; and a frame rasterises only a few labels already shown.
 #include "render/LabelCache.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <epoxy/gl.h>
 
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,48 +93,69 @@ protected:
     std::unique_ptr<LabelCache> cache_;
 };
 
-TEST_F(LabelCacheTest, ARecycledTextureShowsNothingOfTheWiderImageBefore) {
+TEST_F(LabelCacheTest, AnImageInReusedAtlasRoomHasAnEmptyTexelAllRound) {
     HL_GL_LEAKS_IGNORED;
-    const int owner = 0;
-    // Wide and narrow in turn; after a few frames the narrow image lands in a texture that
-    // held the wide one.
+    int owners[3];
+    // Wide and narrow in turn, with neighbours changing too: after a few frames images land in
+    // room that held wider ones, right beside other labels.
     for (int frame = 0; frame < 12; ++frame) {
-        const std::string t = frame % 2 == 0 ? "WWWWWWWW" : "iii";
-        const Label* l = cache_->get(&owner, 0, t, 20);
-        ASSERT_NE(l, nullptr);
-        ASSERT_EQ(l->width, 6 * static_cast<int>(t.size()));
-        int w = 0, h = 0;
-        const std::vector<unsigned char> px = texels(*l, w, h);
-        ASSERT_GT(w, l->width);
-        ASSERT_GT(h, l->height);
-        EXPECT_FLOAT_EQ(l->u1, static_cast<float>(l->width) / static_cast<float>(w));
-        EXPECT_FLOAT_EQ(l->v1, static_cast<float>(l->height) / static_cast<float>(h));
-        for (int y = 0; y < l->height; ++y) {
-            EXPECT_EQ(px[static_cast<std::size_t>(y * w)], 255) << "frame " << frame << " row " << y;
-            EXPECT_EQ(px[static_cast<std::size_t>(y * w + l->width)], 0) << "frame " << frame << " row " << y;
+        for (int i = 0; i < 3; ++i) {
+            const std::string t = (frame + i) % 2 == 0 ? "WWWWWWWW" : "iii";
+            ASSERT_NE(cache_->get(&owners[i], 0, t, 20 + 4 * (frame % 3)), nullptr);
         }
-        for (int x = 0; x <= l->width; ++x) EXPECT_EQ(px[static_cast<std::size_t>(l->height * w + x)], 0) << x;
+        for (int i = 0; i < 3; ++i) {
+            const std::string t = (frame + i) % 2 == 0 ? "WWWWWWWW" : "iii";
+            const Label* l = cache_->get(&owners[i], 0, t, 20 + 4 * (frame % 3));
+            ASSERT_NE(l, nullptr);
+            ASSERT_EQ(l->width, 6 * static_cast<int>(t.size()));
+            int w = 0, h = 0;
+            const std::vector<unsigned char> px = texels(*l, w, h);
+            const int x0 = static_cast<int>(std::lround(l->u0 * static_cast<float>(w)));
+            const int y0 = static_cast<int>(std::lround(l->v0 * static_cast<float>(h)));
+            ASSERT_FLOAT_EQ(l->u1 - l->u0, static_cast<float>(l->width) / static_cast<float>(w));
+            ASSERT_FLOAT_EQ(l->v1 - l->v0, static_cast<float>(l->height) / static_cast<float>(h));
+            ASSERT_GE(x0, 1);
+            ASSERT_GE(y0, 1);
+            auto at = [&](int x, int y) { return px[static_cast<std::size_t>(y * w + x)]; };
+            for (int y = y0 - 1; y <= y0 + l->height; ++y)
+                for (int x = x0 - 1; x <= x0 + l->width; ++x) {
+                    const bool inside = x >= x0 && x < x0 + l->width && y >= y0 && y < y0 + l->height;
+                    ASSERT_EQ(at(x, y), inside ? 255 : 0) << "frame " << frame << " label " << i << " at " << x - x0
+                                                          << ", " << y - y0;
+                }
+        }
         cache_->endFrame();
     }
 }
 
-TEST_F(LabelCacheTest, ChangingTextsAllTheTimeMakesOnlyTheTexturesThePoolNeeds) {
+TEST_F(LabelCacheTest, ChangingTextsAllTheTimeStaysInTheOneAtlasTexture) {
     HL_GL_LEAKS_IGNORED;
-    int owners[8];
+    int owners[8], anchor = 0;
     auto frame = [&](int n) {
+        // First in its frame, so it is made at once whatever the machine's load.
+        const Label* first = cache_->get(&anchor, 0, "row", 20);
+        ASSERT_NE(first, nullptr);
+        const GLuint atlasTexture = first->texture;
         for (int i = 0; i < 8; ++i) {
             // A leaderboard's rows: the figures change every frame, the length now and then.
             const std::string t = "row " + std::to_string(i) + " " + std::to_string((n * 7 + i) % 1000) + "%";
-            ASSERT_NE(cache_->get(&owners[i], 0, t, 20), nullptr);
+            const Label* l = cache_->get(&owners[i], 0, t, 20);
+            // New labels may wait a frame on a busy machine; once shown, one always comes back.
+            if (n >= 8) {
+                ASSERT_NE(l, nullptr);
+            }
+            if (l) {
+                EXPECT_EQ(l->texture, atlasTexture) << "one texture for all";
+            }
         }
         cache_->endFrame();
     };
-    // Some 900 images over the run. The pool needs one texture per label, plus those freed in
-    // the last two frames, plus the frame's own: how many a frame rebuilds depends on how fast
-    // the machine is, so the bound allows the most, three a frame.
-    for (int n = 0; n < 330; ++n) frame(n);
-    EXPECT_GT(text_.made, 300u);
-    EXPECT_LE(cache_->texturesMade(), 8u + 3u * LabelCache::kRebuildsPerFrame);
+    // Thousands of images over the run, more than one page holds side by side: the room of
+    // the old ones comes back.
+    for (int n = 0; n < 3000; ++n) frame(n);
+    EXPECT_GT(text_.made, 3000u);
+    EXPECT_EQ(cache_->texturesMade(), 1u);
+    EXPECT_EQ(cache_->atlas().pages(), 1);
 }
 
 TEST_F(LabelCacheTest, AFrameRasterisesAFewShownLabelsAndTheRestFollow) {
