@@ -68,7 +68,7 @@ TEST(PlayerNameTest, AStoredNameLongerThanTheFieldIsCutToTheFieldsLimitWhenRead)
         {"100,000 letters", std::string(100000, 'x'), std::string(24, 'x')},
         {"two-byte characters", accents, accents.substr(0, 24 * 2)},
         {"characters beyond the basic plane", emoji, emoji.substr(0, 24 * 4)},
-        {"a bad byte counts as one", "\xff" + std::string(30, 'y'), "\xff" + std::string(23, 'y')},
+        {"a bad byte counts as one", std::string(1, '\xff').append(30, 'y'), std::string(1, '\xff').append(23, 'y')},
         {"exactly the limit", std::string(24, 'z'), std::string(24, 'z')},
     };
     for (const auto& c : cases) {
