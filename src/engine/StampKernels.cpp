@@ -508,6 +508,195 @@ __attribute__((target("avx2"))) TexelRect stampAvx2(const Job& j) {
     return changed.rect();
 }
 
+#define HL_AVX512 __attribute__((target("avx512f,avx512bw")))
+// g++ 12 takes the headers' deliberately undefined inputs (_mm512_undefined_*) for
+// uninitialised variables.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+namespace {
+
+// blend8 on sixteen texels: the same steps in each 128-bit quarter, so the same bytes.
+HL_AVX512 inline __m512i blend16(__m512i d, __m512i weights32, __m512i s16) {
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i half = _mm512_set1_epi16(128);
+    const __m512i full = _mm512_set1_epi16(256);
+    const __m512i w16 = _mm512_packs_epi32(weights32, weights32);
+    const __m512i pairs = _mm512_unpacklo_epi16(w16, w16);
+    const __m512i wlo = _mm512_unpacklo_epi32(pairs, pairs);
+    const __m512i whi = _mm512_unpackhi_epi32(pairs, pairs);
+    const __m512i dlo = _mm512_unpacklo_epi8(d, zero);
+    const __m512i dhi = _mm512_unpackhi_epi8(d, zero);
+    const __m512i lo = _mm512_srli_epi16(
+        _mm512_add_epi16(_mm512_add_epi16(_mm512_mullo_epi16(s16, wlo), _mm512_mullo_epi16(dlo, _mm512_sub_epi16(full, wlo))), half), 8);
+    const __m512i hi = _mm512_srli_epi16(
+        _mm512_add_epi16(_mm512_add_epi16(_mm512_mullo_epi16(s16, whi), _mm512_mullo_epi16(dhi, _mm512_sub_epi16(full, whi))), half), 8);
+    return _mm512_packus_epi16(lo, hi);
+}
+
+// What every sixteen-lane version needs of the stamp, made once.
+struct Wide {
+    __m512i packed, s16, alpha, lanes;
+    __m512 half, u, radius, scale, max, zero;
+    HL_AVX512 explicit Wide(const Job& j)
+        : packed(_mm512_set1_epi32(static_cast<int>(j.packed))),
+          s16(_mm512_unpacklo_epi8(packed, _mm512_setzero_si512())),
+          alpha(_mm512_set1_epi32(static_cast<int>(j.alphaWeight))),
+          lanes(_mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)),
+          half(_mm512_set1_ps(0.5f)),
+          u(_mm512_set1_ps(j.u)),
+          radius(_mm512_set1_ps(j.radius)),
+          scale(_mm512_set1_ps(j.fadeScale)),
+          max(_mm512_set1_ps(static_cast<float>(j.alphaWeight))),
+          zero(_mm512_setzero_ps()) {}
+    // The fade ring's weight for lanes whose dx * dx + dy * dy is d2.
+    HL_AVX512 __m512i fade(__m512 d2) const {
+        const __m512 dist = _mm512_sqrt_ps(d2);
+        const __m512 fw = _mm512_min_ps(_mm512_max_ps(_mm512_mul_ps(_mm512_sub_ps(radius, dist), scale), zero), max);
+        return _mm512_cvttps_epi32(_mm512_add_ps(fw, half));
+    }
+    HL_AVX512 __m512 dx2(__m512i idx) const {
+        const __m512 dx = _mm512_sub_ps(_mm512_add_ps(_mm512_cvtepi32_ps(idx), half), u);
+        return _mm512_mul_ps(dx, dx);
+    }
+};
+
+// Lanes of idx within [lo, hi).
+HL_AVX512 inline __mmask16 between(__m512i idx, __m512i loMinus1, __m512i hi) {
+    return _mm512_mask_cmpgt_epi32_mask(_mm512_cmpgt_epi32_mask(idx, loMinus1), hi, idx);
+}
+
+// stampSmallAvx2 with sixteen lanes; masked loads and stores keep to the row's span, so the
+// groups need not be moved back from the canvas's right edge.
+template <int G>
+HL_AVX512 TexelRect stampSmallAvx512(const Job& j) {
+    constexpr int kLanes = 16;
+    const Wide c(j);
+    Changed changed;
+    const int bx = j.x0;
+    __m512i idx[G];
+    __m512 dx2[G];
+    for (int g = 0; g < G; ++g) {
+        idx[g] = _mm512_add_epi32(_mm512_set1_epi32(bx + kLanes * g), c.lanes);
+        dx2[g] = c.dx2(idx[g]);
+    }
+    prefetchRows(j);
+    Row rows[8];
+    unsigned live = 0;
+    for (int y = j.y0; y < j.y1; ++y) {
+        const int k = (y - j.y0) & 7;
+        if (k == 0) live = planRows8(j, y, rows);
+        if (!(live >> k & 1u)) continue;
+        const Row& r = rows[k];
+        std::uint32_t* row = j.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(j.width) + bx;
+        const __m512i sx0m1 = _mm512_set1_epi32(r.sx0 - 1), sx1 = _mm512_set1_epi32(r.sx1);
+        __m512i d[G];
+        __mmask16 within[G];
+        unsigned todo = 0;
+        for (int g = 0; g < G; ++g) {
+            within[g] = between(idx[g], sx0m1, sx1);
+            d[g] = _mm512_maskz_loadu_epi32(within[g], row + kLanes * g);
+            todo |= static_cast<unsigned>(_mm512_mask_cmpneq_epi32_mask(within[g], d[g], c.packed));
+        }
+        if (todo == 0) continue;
+        const __m512 vDy2 = _mm512_set1_ps(r.dy2);
+        const __m512i ix0m1 = _mm512_set1_epi32(r.ix0 - 1), ix1 = _mm512_set1_epi32(r.ix1);
+        std::uint64_t moved = 0;
+        for (int g = 0; g < G; ++g) {
+            const __m512i w = _mm512_mask_mov_epi32(c.fade(_mm512_add_ps(dx2[g], vDy2)), between(idx[g], ix0m1, ix1), c.alpha);
+            const __m512i n = blend16(d[g], w, c.s16);
+            const __mmask16 m = _mm512_mask_cmpneq_epi32_mask(within[g], n, d[g]);
+            _mm512_mask_storeu_epi32(row + kLanes * g, m, n);
+            moved |= static_cast<std::uint64_t>(m) << (kLanes * g);
+        }
+        if (moved != 0) changed.add(y, bx + __builtin_ctzll(moved), bx + 64 - __builtin_clzll(moved));
+    }
+    return changed.rect();
+}
+
+}  // namespace
+
+// As stampAvx2, sixteen lanes at a time.
+HL_AVX512 TexelRect stampAvx512(const Job& j) {
+    constexpr int kLanes = 16;
+    const int span = j.x1 - j.x0;
+    if (span <= kLanes) return stampSmallAvx512<1>(j);
+    if (span <= 2 * kLanes) return stampSmallAvx512<2>(j);
+    if (span <= 3 * kLanes) return stampSmallAvx512<3>(j);
+    const Wide c(j);
+    Changed changed;
+    const bool opaque = j.alphaWeight == 256;
+    prefetchRows(j);
+    Row rows[8];
+    unsigned live = 0;
+    for (int y = j.y0; y < j.y1; ++y) {
+        const int k = (y - j.y0) & 7;
+        if (k == 0) live = planRows8(j, y, rows);
+        if (!(live >> k & 1u)) continue;
+        const Row& r = rows[k];
+        std::uint32_t* row = j.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(j.width);
+        int first = INT_MAX, last = INT_MIN;
+        const __m512 vDy2 = _mm512_set1_ps(r.dy2);
+        const __m512i ix0m1 = _mm512_set1_epi32(r.ix0 - 1), ix1 = _mm512_set1_epi32(r.ix1);
+        const __m512i sx1 = _mm512_set1_epi32(r.sx1);
+        const int runBegin = r.sx0 + ((r.ix0 - r.sx0 + kLanes - 1) & ~(kLanes - 1));
+        const int runEnd = r.ix1 - runBegin >= kLanes ? runBegin + ((r.ix1 - runBegin) & ~(kLanes - 1)) : runBegin;
+        auto ringGroups = [&](int from, int to) HL_AVX512 {
+            for (int x = from; x < to; x += kLanes) {
+                const __m512i idx = _mm512_add_epi32(_mm512_set1_epi32(x), c.lanes);
+                const __mmask16 within = _mm512_cmpgt_epi32_mask(sx1, idx);
+                const __m512i d = _mm512_maskz_loadu_epi32(within, row + x);
+                if (_mm512_mask_cmpneq_epi32_mask(within, d, c.packed) == 0) continue;
+                const __m512i w =
+                    _mm512_mask_mov_epi32(c.fade(_mm512_add_ps(c.dx2(idx), vDy2)), between(idx, ix0m1, ix1), c.alpha);
+                const __m512i n = blend16(d, w, c.s16);
+                const unsigned moved = _mm512_mask_cmpneq_epi32_mask(within, n, d);
+                if (moved == 0) continue;
+                _mm512_mask_storeu_epi32(row + x, static_cast<__mmask16>(moved), n);
+                first = std::min(first, x + __builtin_ctz(moved));
+                last = std::max(last, x + 31 - __builtin_clz(moved));
+            }
+        };
+        ringGroups(r.sx0, runBegin);
+        if (runEnd > runBegin) {
+            if (opaque) {
+                auto differs = [&](int gx) HL_AVX512 {
+                    return static_cast<unsigned>(_mm512_cmpneq_epi32_mask(_mm512_loadu_si512(row + gx), c.packed));
+                };
+                int gx = runBegin;
+                unsigned m = 0;
+                for (; gx < runEnd; gx += kLanes)
+                    if ((m = differs(gx)) != 0) break;
+                if (m != 0) {
+                    int gl = runEnd - kLanes;
+                    unsigned ml = 0;
+                    while ((ml = differs(gl)) == 0) gl -= kLanes;
+                    first = std::min(first, gx + __builtin_ctz(m));
+                    last = std::max(last, gl + 31 - __builtin_clz(ml));
+                    for (; gx <= gl; gx += kLanes) _mm512_storeu_si512(row + gx, c.packed);
+                }
+            } else {
+                for (int gx = runBegin; gx < runEnd; gx += kLanes) {
+                    const __m512i d = _mm512_loadu_si512(row + gx);
+                    const __m512i n = blend16(d, c.alpha, c.s16);
+                    const unsigned moved = _mm512_cmpneq_epi32_mask(n, d);
+                    if (moved == 0) continue;
+                    _mm512_storeu_si512(row + gx, n);
+                    first = std::min(first, gx + __builtin_ctz(moved));
+                    last = std::max(last, gx + 31 - __builtin_clz(moved));
+                }
+            }
+        }
+        ringGroups(runEnd, r.sx1);
+        if (last >= first) changed.add(y, first, last + 1);
+    }
+    return changed.rect();
+}
+
+#pragma GCC diagnostic pop
+
+bool cpuSupportsAvx512() { return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"); }
+
 bool cpuSupportsAvx2() { return __builtin_cpu_supports("avx2"); }
 
 #endif
@@ -516,6 +705,7 @@ Kernel bestKernel() {
 #if defined(HL_STAMP_X86)
     static const Kernel chosen = [] {
         __builtin_cpu_init();
+        if (cpuSupportsAvx512()) return &stampAvx512;
         return cpuSupportsAvx2() ? &stampAvx2 : &stampSse2;
     }();
     return chosen;
@@ -541,6 +731,7 @@ int availableKernels(Named* out, int capacity) {
 #if defined(HL_STAMP_X86)
     add("sse2", &stampSse2);
     if (cpuSupportsAvx2()) add("avx2", &stampAvx2);
+    if (cpuSupportsAvx512()) add("avx512", &stampAvx512);
 #endif
     return std::min(n, capacity);
 }

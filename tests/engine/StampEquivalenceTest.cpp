@@ -176,7 +176,10 @@ TEST(StampEquivalence, TheCpusBestVersionIsTheOneInUse) {
     ASSERT_FALSE(all.empty());
     EXPECT_EQ(stamp::activeKernel(), all.back().kernel) << all.back().name;
 #if defined(__x86_64__)
-    EXPECT_EQ(all.back().kernel == &stamp::stampAvx2, stamp::cpuSupportsAvx2());
+    const stamp::Kernel best = stamp::cpuSupportsAvx512() ? &stamp::stampAvx512
+                               : stamp::cpuSupportsAvx2() ? &stamp::stampAvx2
+                                                          : &stamp::stampSse2;
+    EXPECT_EQ(all.back().kernel, best) << all.back().name;
 #endif
 }
 
