@@ -573,7 +573,7 @@ HL_AVX512 TexelRect stampSmallAvx512(const Job& j) {
     constexpr int kLanes = 16;
     const Wide c(j);
     Changed changed;
-    const int bx = j.x0;
+    const int bx = std::min(j.x0, j.width - kLanes * G);
     __m512i idx[G];
     __m512 dx2[G];
     for (int g = 0; g < G; ++g) {
@@ -595,7 +595,7 @@ HL_AVX512 TexelRect stampSmallAvx512(const Job& j) {
         unsigned todo = 0;
         for (int g = 0; g < G; ++g) {
             within[g] = between(idx[g], sx0m1, sx1);
-            d[g] = _mm512_maskz_loadu_epi32(within[g], row + kLanes * g);
+            d[g] = _mm512_loadu_si512(row + kLanes * g);
             todo |= static_cast<unsigned>(_mm512_mask_cmpneq_epi32_mask(within[g], d[g], c.packed));
         }
         if (todo == 0) continue;
@@ -606,7 +606,7 @@ HL_AVX512 TexelRect stampSmallAvx512(const Job& j) {
             const __m512i w = _mm512_mask_mov_epi32(c.fade(_mm512_add_ps(dx2[g], vDy2)), between(idx[g], ix0m1, ix1), c.alpha);
             const __m512i n = blend16(d[g], w, c.s16);
             const __mmask16 m = _mm512_mask_cmpneq_epi32_mask(within[g], n, d[g]);
-            _mm512_mask_storeu_epi32(row + kLanes * g, m, n);
+            _mm512_storeu_si512(row + kLanes * g, _mm512_mask_mov_epi32(d[g], m, n));
             moved |= static_cast<std::uint64_t>(m) << (kLanes * g);
         }
         if (moved != 0) changed.add(y, bx + __builtin_ctzll(moved), bx + 64 - __builtin_clzll(moved));
@@ -620,9 +620,9 @@ HL_AVX512 TexelRect stampSmallAvx512(const Job& j) {
 HL_AVX512 TexelRect stampAvx512(const Job& j) {
     constexpr int kLanes = 16;
     const int span = j.x1 - j.x0;
-    if (span <= kLanes) return stampSmallAvx512<1>(j);
-    if (span <= 2 * kLanes) return stampSmallAvx512<2>(j);
-    if (span <= 3 * kLanes) return stampSmallAvx512<3>(j);
+    if (span <= kLanes && j.width >= kLanes) return stampSmallAvx512<1>(j);
+    if (span <= 2 * kLanes && j.width >= 2 * kLanes) return stampSmallAvx512<2>(j);
+    if (span <= 3 * kLanes && j.width >= 3 * kLanes) return stampSmallAvx512<3>(j);
     const Wide c(j);
     Changed changed;
     const bool opaque = j.alphaWeight == 256;
