@@ -516,31 +516,29 @@ __attribute__((target("avx2"))) TexelRect stampAvx2(const Job& j) {
 
 namespace {
 
-// blend8 on sixteen texels: the same steps in each 128-bit quarter, so the same bytes.
-HL_AVX512 inline __m512i blend16(__m512i d, __m512i weights32, __m512i s16) {
-    const __m512i zero = _mm512_setzero_si512();
-    const __m512i half = _mm512_set1_epi16(128);
-    const __m512i full = _mm512_set1_epi16(256);
-    const __m512i w16 = _mm512_packs_epi32(weights32, weights32);
-    const __m512i pairs = _mm512_unpacklo_epi16(w16, w16);
-    const __m512i wlo = _mm512_unpacklo_epi32(pairs, pairs);
-    const __m512i whi = _mm512_unpackhi_epi32(pairs, pairs);
-    const __m512i dlo = _mm512_unpacklo_epi8(d, zero);
-    const __m512i dhi = _mm512_unpackhi_epi8(d, zero);
-    const __m512i lo = _mm512_srli_epi16(
-        _mm512_add_epi16(_mm512_add_epi16(_mm512_mullo_epi16(s16, wlo), _mm512_mullo_epi16(dlo, _mm512_sub_epi16(full, wlo))), half), 8);
-    const __m512i hi = _mm512_srli_epi16(
-        _mm512_add_epi16(_mm512_add_epi16(_mm512_mullo_epi16(s16, whi), _mm512_mullo_epi16(dhi, _mm512_sub_epi16(full, whi))), half), 8);
-    return _mm512_packus_epi16(lo, hi);
+// blendTexel on sixteen texels, each in its own 32-bit lane: the bytes two at a time in 16-bit
+// fields, as the scalar version works them (fewer steps than spreading the weights over 16-bit
+// lanes, and the same bytes). `se` and `so` are the brush's even and odd bytes so spread.
+HL_AVX512 inline __m512i blend16(__m512i d, __m512i w, __m512i se, __m512i so) {
+    const __m512i lanes = _mm512_set1_epi32(0x00FF00FF);
+    const __m512i half = _mm512_set1_epi32(0x00800080);
+    const __m512i keep = _mm512_sub_epi32(_mm512_set1_epi32(256), w);
+    const __m512i de = _mm512_and_si512(d, lanes);
+    const __m512i dodd = _mm512_and_si512(_mm512_srli_epi32(d, 8), lanes);
+    const __m512i even = _mm512_add_epi32(_mm512_add_epi32(_mm512_mullo_epi32(se, w), _mm512_mullo_epi32(de, keep)), half);
+    const __m512i odd = _mm512_add_epi32(_mm512_add_epi32(_mm512_mullo_epi32(so, w), _mm512_mullo_epi32(dodd, keep)), half);
+    // (even >> 8) & lanes | odd & ~lanes
+    return _mm512_ternarylogic_epi32(lanes, _mm512_srli_epi32(even, 8), odd, 0xCA);
 }
 
 // What every sixteen-lane version needs of the stamp, made once.
 struct Wide {
-    __m512i packed, s16, alpha, lanes;
+    __m512i packed, se, so, alpha, lanes;
     __m512 half, u, radius, scale, max, zero;
     HL_AVX512 explicit Wide(const Job& j)
         : packed(_mm512_set1_epi32(static_cast<int>(j.packed))),
-          s16(_mm512_unpacklo_epi8(packed, _mm512_setzero_si512())),
+          se(_mm512_set1_epi32(static_cast<int>(j.packed & 0x00FF00FFu))),
+          so(_mm512_set1_epi32(static_cast<int>(j.packed >> 8 & 0x00FF00FFu))),
           alpha(_mm512_set1_epi32(static_cast<int>(j.alphaWeight))),
           lanes(_mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)),
           half(_mm512_set1_ps(0.5f)),
@@ -604,7 +602,7 @@ HL_AVX512 TexelRect stampSmallAvx512(const Job& j) {
         std::uint64_t moved = 0;
         for (int g = 0; g < G; ++g) {
             const __m512i w = _mm512_mask_mov_epi32(c.fade(_mm512_add_ps(dx2[g], vDy2)), between(idx[g], ix0m1, ix1), c.alpha);
-            const __m512i n = blend16(d[g], w, c.s16);
+            const __m512i n = blend16(d[g], w, c.se, c.so);
             const __mmask16 m = _mm512_mask_cmpneq_epi32_mask(within[g], n, d[g]);
             _mm512_storeu_si512(row + kLanes * g, _mm512_mask_mov_epi32(d[g], m, n));
             moved |= static_cast<std::uint64_t>(m) << (kLanes * g);
@@ -649,7 +647,7 @@ HL_AVX512 TexelRect stampAvx512(const Job& j) {
                 if (_mm512_mask_cmpneq_epi32_mask(within, d, c.packed) == 0) continue;
                 const __m512i w =
                     _mm512_mask_mov_epi32(c.fade(_mm512_add_ps(c.dx2(idx), vDy2)), between(idx, ix0m1, ix1), c.alpha);
-                const __m512i n = blend16(d, w, c.s16);
+                const __m512i n = blend16(d, w, c.se, c.so);
                 const unsigned moved = _mm512_mask_cmpneq_epi32_mask(within, n, d);
                 if (moved == 0) continue;
                 _mm512_mask_storeu_epi32(row + x, static_cast<__mmask16>(moved), n);
@@ -678,7 +676,7 @@ HL_AVX512 TexelRect stampAvx512(const Job& j) {
             } else {
                 for (int gx = runBegin; gx < runEnd; gx += kLanes) {
                     const __m512i d = _mm512_loadu_si512(row + gx);
-                    const __m512i n = blend16(d, c.alpha, c.s16);
+                    const __m512i n = blend16(d, c.alpha, c.se, c.so);
                     const unsigned moved = _mm512_cmpneq_epi32_mask(n, d);
                     if (moved == 0) continue;
                     _mm512_storeu_si512(row + gx, n);
