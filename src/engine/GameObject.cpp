@@ -1,5 +1,7 @@
 #include "platform/GameObject.h"
 
+#include <cstring>
+
 #include "engine/Rotation.h"
 #include "platform/Scene.h"
 
@@ -7,9 +9,52 @@ namespace hl {
 
 namespace {
 
-Affine localAffine(const GameObject& o) {
-    return {Mat3::fromEuler(o.localEulerAngles()) * Mat3::scale(o.localScale()), o.localPosition()};
-}
+bool sameBits(Vec3 a, Vec3 b) { return std::memcmp(&a, &b, sizeof(Vec3)) == 0; }
+
+}  // namespace
+
+// The transform arithmetic, with a friend's view of each object's cached local matrix.
+struct TransformMath {
+    static const GameObject::LinearCache& linear(const GameObject& o) {
+        GameObject::LinearCache& c = o.linear_;
+        if (!c.valid || !sameBits(c.euler, o.localEuler_) || !sameBits(c.scale, o.localScale_)) {
+            const Mat3 l = Mat3::fromEuler(o.localEuler_) * Mat3::scale(o.localScale_);
+            std::memcpy(c.linear, l.m, sizeof l.m);
+            c.euler = o.localEuler_;
+            c.scale = o.localScale_;
+            c.valid = true;
+            c.inverseKnown = false;
+        }
+        return c;
+    }
+    static Affine local(const GameObject& o) {
+        Affine a;
+        std::memcpy(a.linear.m, linear(o).linear, sizeof a.linear.m);
+        a.offset = o.localPosition_;
+        return a;
+    }
+    // The inverse of the local matrix, as Mat3::inverse gives it; false when singular.
+    static bool localInverse(const GameObject& o, Mat3& out) {
+        const GameObject::LinearCache& c = linear(o);
+        if (!c.inverseKnown) {
+            Mat3 inv;
+            o.linear_.invertible = toMat3(c.linear).inverse(inv);
+            std::memcpy(o.linear_.inverse, inv.m, sizeof inv.m);
+            o.linear_.inverseKnown = true;
+        }
+        std::memcpy(out.m, c.inverse, sizeof out.m);
+        return c.invertible;
+    }
+    static Mat3 toMat3(const float (&m)[3][3]) {
+        Mat3 r;
+        std::memcpy(r.m, m, sizeof r.m);
+        return r;
+    }
+};
+
+namespace {
+
+Affine localAffine(const GameObject& o) { return TransformMath::local(o); }
 
 Affine worldAffine(const GameObject& o) {
     Affine a = localAffine(o);
@@ -48,7 +93,6 @@ bool GameObject::activeInHierarchy() const {
 
 void GameObject::setActive(bool active) {
     active_ = active;
-    ++scene_->hierarchyEpoch_;
     if (active && !destroyed_ && scene_->hasBegun() && activeInHierarchy()) scene_->wakeSubtree(*this);
 }
 
@@ -68,7 +112,9 @@ void GameObject::setPosition(Vec3 world) {
     }
     const Affine pa = worldAffine(*parent_);
     Mat3 inv;
-    localPosition_ = pa.linear.inverse(inv) ? inv * (world - pa.offset) : world - pa.offset;
+    // Under a root the parent's world matrix is its local one, whose inverse is kept.
+    const bool invertible = parent_->parent_ ? pa.linear.inverse(inv) : TransformMath::localInverse(*parent_, inv);
+    localPosition_ = invertible ? inv * (world - pa.offset) : world - pa.offset;
 }
 
 Vec3 GameObject::eulerAngles() const {
@@ -100,7 +146,6 @@ Component& GameObject::attach(std::unique_ptr<Component> component) {
     Component& ref = *component;
     components_.push_back(std::move(component));
     scene_->orderDirty_ = true;
-    ++scene_->hierarchyEpoch_;
     if (scene_->hasBegun() && !destroyed_ && activeInHierarchy()) {
         ref.awoken_ = true;
         ref.awake();

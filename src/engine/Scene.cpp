@@ -58,7 +58,6 @@ GameObject& Scene::createObject(std::string name, GameObject* parent) {
         parent->children_.push_back(&o);
     }
     orderDirty_ = true;
-    ++hierarchyEpoch_;
     return o;
 }
 
@@ -150,7 +149,6 @@ bool Scene::rearm(const GameObject& original, GameObject& copy) {
 // Depth-first like the copy itself; a pickup is three levels deep.
 void Scene::rearmSubtree(const GameObject& original, GameObject& copy) {
     copy.active_ = original.active_;
-    ++hierarchyEpoch_;
     copy.localPosition_ = original.localPosition_;
     copy.localEuler_ = original.localEuler_;
     copy.localScale_ = original.localScale_;
@@ -233,15 +231,11 @@ void Scene::runFrame(const FrameInput& input) {
 
     runStartPass();
     if (orderDirty_) rebuildOrder();
-    // Whether each object is active in the hierarchy, worked out once down the tree (parents come
-    // first in scene order) instead of up the tree for every component. Once an update changes an
-    // active flag or the tree, the rest of the pass asks each object again.
-    for (GameObject* o : order_) o->activeThisFrame_ = o->active_ && (!o->parent_ || o->parent_->activeThisFrame_);
-    const std::uint64_t epoch = hierarchyEpoch_;
+    // Only components with an update of their own are listed, a few dozen of the scene's
+    // hundreds, so asking each owner up its short chain is cheaper than a pass over every object.
     for (std::size_t i = 0; i < updateList_.size(); ++i) {
         Component* c = updateList_[i];
-        if (!c->started_ || c->destroyed_ || c->owner_->destroyed_) continue;
-        if (!(hierarchyEpoch_ == epoch ? c->owner_->activeThisFrame_ : c->owner_->activeInHierarchy())) continue;
+        if (!c->started_ || c->destroyed_ || c->owner_->destroyed_ || !c->owner_->activeInHierarchy()) continue;
         c->update();
     }
 
@@ -260,6 +254,7 @@ void Scene::rebuildOrder() {
     updateList_.clear();
     std::vector<GameObject*>& stack = scratchOrder_;
     stack.clear();
+    std::size_t components = 0;
     for (const auto& root : objects_) {
         if (root->parent_) continue;
         stack.push_back(root.get());
@@ -267,13 +262,15 @@ void Scene::rebuildOrder() {
             GameObject* o = stack.back();
             stack.pop_back();
             order_.push_back(o);
-            for (auto& c : o->components_) updateList_.push_back(c.get());
+            components += o->components_.size();
+            for (auto& c : o->components_)
+                if (c->updates()) updateList_.push_back(c.get());
             for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
         }
     }
     // A component waits in unstarted_ at most once, so room for every component there is
     // means that waking one in a frame (a side brush first shown) never allocates.
-    if (unstarted_.capacity() < updateList_.size()) unstarted_.reserve(updateList_.size());
+    if (unstarted_.capacity() < components) unstarted_.reserve(components);
     orderDirty_ = false;
 }
 
@@ -452,8 +449,7 @@ void Scene::flushDestroyed() {
             return std::find(doomed.begin(), doomed.end(), o.get()) != doomed.end();
         });
         orderDirty_ = true;
-        ++hierarchyEpoch_;
-    }
+        }
     inDestroy_ = false;
 }
 

@@ -11,13 +11,17 @@ void ColorMap::awake() {
     instance = this;
     mapDimension = 80;
     colorArray.assign(static_cast<std::size_t>(mapDimension) * mapDimension, -1);
+    writtenColumns_.assign((static_cast<std::size_t>(mapDimension) + 63) / 64, ~std::uint64_t{0});
 }
 
 void ColorMap::onDestroy() {
     if (instance == this) instance = nullptr;
 }
 
-void ColorMap::reset() { std::fill(colorArray.begin(), colorArray.end(), -1); }
+void ColorMap::reset() {
+    std::fill(colorArray.begin(), colorArray.end(), -1);
+    std::fill(writtenColumns_.begin(), writtenColumns_.end(), ~std::uint64_t{0});
+}
 
 void ColorMap::setPoint(int x, int y, int ownerId) {
     if (x < 0 || y < 0 || x >= mapDimension || y >= mapDimension) return;
@@ -28,6 +32,7 @@ void ColorMap::setPoint(int x, int y, int ownerId) {
     // Loss before gain, with the cell written between them.
     if (previous != -1 && game) game->lostAPoint(previous);
     entry = ownerId;
+    writtenColumns_[static_cast<std::size_t>(x) >> 6] |= std::uint64_t{1} << (x & 63);
     if (game) game->gainAPoint(ownerId);
 }
 

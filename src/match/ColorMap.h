@@ -1,6 +1,7 @@
 #pragma once
 // The ownership grid: 80 × 80 cells, each free (-1) or holding the id of the pawn that claimed
 // it last. Scores move incrementally with every claim; nothing ever recounts them.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -29,9 +30,18 @@ public:
     int getCellIndex(float coordinate) const;
 
     int cell(int x, int y) const { return colorArray[static_cast<std::size_t>(x) * mapDimension + y]; }
+    // Whether column x had a cell written since the last takeWrittenColumns(), so a checker
+    // keeping its own copy of the grid compares only those columns. reset() marks them all.
+    bool columnWritten(int x) const { return (writtenColumns_[static_cast<std::size_t>(x) >> 6] >> (x & 63)) & 1u; }
+    void takeWrittenColumns() { std::fill(writtenColumns_.begin(), writtenColumns_.end(), 0); }
+    // The same as bits, column x at bit x % 64 of word x / 64.
+    const std::vector<std::uint64_t>& writtenColumns() const { return writtenColumns_; }
     // Cells holding this id; walks the whole grid, so for checks and tools, not for frames.
     int countOwnedBy(int ownerId) const;
     int countOwned() const;
+
+private:
+    std::vector<std::uint64_t> writtenColumns_;
 };
 
 }  // namespace hl

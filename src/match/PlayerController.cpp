@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "match/Bonus.h"
 #include "match/BonusManager.h"
@@ -121,6 +122,8 @@ void PlayerController::updateCamera() {
 }
 
 float PlayerController::mod(float a, float b) {
+    // Already in [0, b) (+0 included, -0 not): the formula below gives a itself, without floor.
+    if (!std::signbit(a) && a < b && b < std::numeric_limits<float>::infinity()) return a;
     const float r = a - std::floor(a / b) * b;
     // In floats a tiny negative `a` rounds to exactly `b` (-1e-6 + 360 == 360); that is 0.
     return r >= b ? 0.0f : r;

@@ -16,6 +16,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/Routine.h"
 
@@ -40,6 +41,9 @@ public:
     virtual void start() {}
     virtual void update() {}
     virtual void onDestroy() {}
+    // False when the class keeps the empty update() above: the scene then leaves it out of the
+    // frame's update pass, which most components (widgets, colliders, canvases) never need.
+    virtual bool updates() const { return true; }
 
     // Copying an object copies its components with clone(); then remapReferences is called on
     // every copy so that pointers into the copied subtree can be redirected to the copies.
@@ -89,6 +93,9 @@ class Behaviour : public Component {
 public:
     std::unique_ptr<Component> clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+    bool updates() const override {
+        return !std::is_same_v<decltype(&Derived::update), void (Component::*)()>;
     }
 };
 

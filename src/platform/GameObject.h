@@ -12,6 +12,7 @@
 namespace hl {
 
 class Scene;
+struct TransformMath;
 
 class GameObject {
 public:
@@ -78,6 +79,7 @@ public:
 
 private:
     friend class Scene;
+    friend struct TransformMath;
     GameObject(Scene& scene, std::string name);
     Component& attach(std::unique_ptr<Component> component);
 
@@ -91,9 +93,19 @@ private:
     Vec3 localScale_{1.0f, 1.0f, 1.0f};
     bool active_ = true;
     bool destroyed_ = false;
-    // activeInHierarchy() as the scene worked it out for this frame's updates; trusted only
-    // while nothing has changed an active flag or the tree since (Scene::hierarchyEpoch_).
-    bool activeThisFrame_ = false;
+    // The local rotation-and-scale matrix (and its inverse once asked for), with the angles and
+    // scale it was made from: world positions of children need it every frame, and its sines
+    // and cosines are most of their cost. Checked against the current values at each use.
+    struct LinearCache {
+        Vec3 euler;
+        Vec3 scale;
+        float linear[3][3];
+        float inverse[3][3];
+        bool valid = false;
+        bool inverseKnown = false;
+        bool invertible = false;
+    };
+    mutable LinearCache linear_;
 };
 
 }  // namespace hl

@@ -166,7 +166,7 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
     std::vector<GameObject*> order_;                     // scene order, rebuilt on change
-    std::vector<Component*> updateList_;                 // components in scene order
+    std::vector<Component*> updateList_;                 // components with an update, in scene order
     std::vector<Component*> unstarted_;
     std::vector<GameObject*> pendingDestroy_;
     std::vector<BoxCollider*> colliders_;
@@ -178,9 +178,6 @@ private:
     // Reused work lists, one per operation, so walking a subtree allocates nothing.
     std::vector<GameObject*> scratchCopy_, scratchDestroy_, scratchOrder_, scratchDoomed_;
     bool orderDirty_ = true;
-    // Counts changes of active flags and of the tree, so a frame knows when its view of which
-    // objects are active has gone stale.
-    std::uint64_t hierarchyEpoch_ = 0;
     bool begun_ = false;
     bool inFrame_ = false;
     bool inDestroy_ = false;

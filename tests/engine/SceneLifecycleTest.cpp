@@ -62,6 +62,31 @@ TEST_F(SceneLifecycleTest, UpdatesRunInSceneOrder) {
     EXPECT_EQ(take(), expected);
 }
 
+// Components that keep the empty update are left out of the update pass; they still wake and
+// start, and the ones with an update of their own keep their order around them.
+struct StartsOnly : Behaviour<StartsOnly> {
+    explicit StartsOnly(Journal* j) : journal(j) {}
+    void start() override { journal->push_back("S.start"); }
+    Journal* journal;
+};
+struct Plain : Component {
+    std::unique_ptr<Component> clone() const override { return std::make_unique<Plain>(*this); }
+};
+
+TEST_F(SceneLifecycleTest, OnlyComponentsWithTheirOwnUpdateAreInTheUpdatePass) {
+    GameObject& a = object("A");
+    auto& quiet = a.addComponent<StartsOnly>(&t.journal);
+    object("B", &a);
+    EXPECT_FALSE(quiet.updates());
+    EXPECT_TRUE(probeOf(a).updates());
+    EXPECT_TRUE(Plain{}.updates()) << "a component not made through Behaviour cannot be told apart; it stays in";
+    t.scene.begin();
+    EXPECT_EQ(take(), (Journal{"A.awake@0", "B.awake@0", "A.start@0", "S.start", "B.start@0"}));
+
+    t.backend.step();
+    EXPECT_EQ(take(), (Journal{"A.update@1", "B.update@1"}));
+}
+
 // A component that copies another object in its start (as the match makes the bots from the
 // player's pawn): the copy wakes inside instantiate and still starts before the first frame.
 TEST_F(SceneLifecycleTest, CopiesMadeDuringStartWakeAtOnceAndStartBeforeTheFirstFrame) {

@@ -1,10 +1,13 @@
 // Transforms: how a child's world position and angles follow its parent, the Euler order, and
 // angle wrapping.
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/Rotation.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 #include "support/TestScene.h"
@@ -103,6 +106,28 @@ TEST_F(TransformTest, SettingAChildsWorldPositionRoundTrips) {
     EXPECT_TRUE(near(child.localPosition(), {1.0f, 0.0f, 0.0f}));
 }
 
+// Placing a child follows its parent's current turn and scale, however often the parent changed
+// since the child was last placed; under a flattened parent the offset alone is taken.
+TEST_F(TransformTest, SettingAChildsWorldPositionFollowsTheParentsLatestTurnAndScale) {
+    const struct {
+        Vec3 euler, scale, local;
+    } steps[] = {
+        {{0.0f, 90.0f, 0.0f}, {0.2f, 1.0f, 0.3f}, {1.0f, 0.0f, 0.0f}},
+        // The target lies 0.2 below the parent in z; turned half round, that is +0.2 in its own z.
+        {{0.0f, 180.0f, 0.0f}, {0.2f, 1.0f, 0.3f}, {0.0f, 0.0f, 0.2f / 0.3f}},
+        {{0.0f, 180.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.2f}},
+        {{0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 1.0f}, {0.0f, 0.0f, -0.2f}},  // singular: world minus offset
+        {{0.0f, 90.0f, 0.0f}, {0.2f, 1.0f, 0.3f}, {1.0f, 0.0f, 0.0f}},
+    };
+    for (const auto& step : steps) {
+        parent.setLocalEulerAngles(step.euler);
+        parent.setLocalScale(step.scale);
+        (void)child.position();  // a query in between must not leave anything stale
+        child.setPosition({1.0f, 0.5f, 1.8f});
+        EXPECT_TRUE(near(child.localPosition(), step.local, 1e-3f)) << "yaw " << step.euler.y << ", x scale " << step.scale.x;
+    }
+}
+
 TEST_F(TransformTest, RootPositionIsItsLocalPosition) {
     parent.setPosition({5.0f, 6.0f, 7.0f});
     EXPECT_TRUE(parent.localPosition().same({5.0f, 6.0f, 7.0f}));
@@ -169,6 +194,28 @@ TEST_F(TransformTest, SettingAChildsWorldAnglesRoundTrips) {
 
 // Euler angles apply z first, then x, then y: the same three angles in another order would send
 // these points elsewhere.
+// Angles already in range skip the floor; the result must still be the wrap's own bits.
+TEST(EulerWrapTest, WrappingGivesTheFormulasBitsForEveryKindOfFloat) {
+    // Every 4099th float bit pattern (both signs, NaN and infinities among them) and the edges.
+    std::vector<float> values = {0.0f, -0.0f, 1e-45f, 359.99997f, 360.0f, 1e-30f, -1e-30f};
+    for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFull; bits += 4099) {
+        float f;
+        const auto b = static_cast<std::uint32_t>(bits);
+        std::memcpy(&f, &b, sizeof f);
+        values.push_back(f);
+    }
+    auto bitsOf = [](float f) {
+        std::uint32_t b;
+        std::memcpy(&b, &f, sizeof b);
+        return b;
+    };
+    for (float a : values) {
+        float r = a - std::floor(a / 360.0f) * 360.0f;
+        if (r >= 360.0f) r = 0.0f;
+        ASSERT_EQ(bitsOf(wrapDegrees(a)), bitsOf(r)) << a;
+    }
+}
+
 TEST(EulerOrderTest, AnglesApplyZThenXThenY) {
     struct Case {
         Vec3 euler;

@@ -109,6 +109,33 @@ TEST_F(ClaimTest, ResetFreesEveryCellButLeavesTheScores) {
     EXPECT_EQ(scoreOf(2), 1);
 }
 
+// The columns a checker must look at again: those with a cell written since it last looked,
+// all of them after a reset, and none for a claim that wrote nothing.
+TEST_F(ClaimTest, WrittenColumnsAreThoseWhoseCellsChanged) {
+    ColorMap& map = *m.h.colorMap;
+    auto written = [&] {
+        std::vector<int> xs;
+        for (int x = 0; x < map.mapDimension; ++x)
+            if (map.columnWritten(x)) xs.push_back(x);
+        return xs;
+    };
+    map.takeWrittenColumns();
+    claim(0, 5, 1);
+    claim(63, 7, 1);
+    claim(64, 79, 2);
+    claim(79, 0, 999);
+    claim(80, 0, 1);   // off the grid
+    claim(-1, 3, 1);
+    EXPECT_EQ(written(), (std::vector<int>{0, 63, 64, 79}));
+    map.takeWrittenColumns();
+    claim(63, 7, 1);  // its own cell again
+    EXPECT_EQ(written(), std::vector<int>{});
+    claim(63, 7, 2);
+    EXPECT_EQ(written(), std::vector<int>{63});
+    map.reset();
+    EXPECT_EQ(written().size(), 80u);
+}
+
 // Seven bare pawns over a grid, for the percentage and the ranking.
 class RankTest : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 // choice of target, the bounds clamp, and the spin on the main menu.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,28 @@ TEST_F(HeadingTest, From350To10ItWrapsThrough360NeverThrough180) {
     const float expected[] = {356.5f, 3.0f, 9.5f, 10.0f, 10.0f, 10.0f};
     for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_NEAR(seen[i], expected[i], kEps) << "frame " << i;
     EXPECT_NEAR(pawn->gameObject().eulerAngles().y, 100.0f, 1e-3f);
+}
+
+// Headings already in range skip the floor; the result must still be the formula's own bits.
+TEST(HeadingModTest, ModGivesTheFormulasBitsForEveryKindOfFloat) {
+    // Every 4099th float bit pattern (both signs, NaN and infinities among them) and the edges.
+    std::vector<float> values = {0.0f, -0.0f, 1e-45f, 359.99997f, 360.0f, 1e-30f, -1e-30f};
+    for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFull; bits += 4099) {
+        float f;
+        const auto b = static_cast<std::uint32_t>(bits);
+        std::memcpy(&f, &b, sizeof f);
+        values.push_back(f);
+    }
+    auto bitsOf = [](float f) {
+        std::uint32_t b;
+        std::memcpy(&b, &f, sizeof b);
+        return b;
+    };
+    for (float a : values) {
+        float r = a - std::floor(a / 360.0f) * 360.0f;
+        if (r >= 360.0f) r = 0.0f;
+        ASSERT_EQ(bitsOf(PlayerController::mod(a, 360.0f)), bitsOf(r)) << a;
+    }
 }
 
 // Guards the float wrap: a - floor(a / 360) * 360 rounds to exactly 360 for a tiny negative a,
