@@ -67,7 +67,8 @@ void BM_Stamp(benchmark::State& state, float scale) {
 }
 
 // The stamp on texels none of which hold its colour: the colour changes with every stamp, so
-// skipping what already holds the colour buys nothing. The worst case of BM_Stamp.
+// skipping what already holds the colour buys nothing. The worst case of BM_Stamp. The shades
+// repeat every 251 stamps, so a centre (one of 256) never gets the colour it had last time.
 void BM_StampEveryTexelNew(benchmark::State& state, float scale) {
     Ground ground;
     const auto hits = spreadHits(ground.object);
@@ -75,7 +76,7 @@ void BM_StampEveryTexelNew(benchmark::State& state, float scale) {
     brush.scale = scale;
     std::size_t i = 0;
     for (auto _ : state) {
-        const float shade = static_cast<float>(i & 63) / 64.0f;
+        const float shade = static_cast<float>(i % 251) / 251.0f;
         brush.color = hl::Color{shade, 1.0f - shade, 0.5f, 1.0f};
         benchmark::DoNotOptimize(ground.canvas.paint(brush, hits[i & 255]));
         ++i;
@@ -170,4 +171,7 @@ BENCHMARK_CAPTURE(BM_StampEveryTexelNew, scale:0.1, 0.1f);
 BENCHMARK_CAPTURE(BM_StampWith, scalar/scale:0.1, 0.1f, "scalar");
 BENCHMARK_CAPTURE(BM_StampWith, sse2/scale:0.1, 0.1f, "sse2");
 BENCHMARK_CAPTURE(BM_StampWith, avx2/scale:0.1, 0.1f, "avx2");
+BENCHMARK_CAPTURE(BM_StampWith, avx512/scale:0.1, 0.1f, "avx512");
+BENCHMARK_CAPTURE(BM_StampWith, avx2/scale:0.01, 0.01f, "avx2");
+BENCHMARK_CAPTURE(BM_StampWith, avx512/scale:0.01, 0.01f, "avx512");
 BENCHMARK(BM_Clear)->Unit(benchmark::kMicrosecond);

@@ -145,6 +145,12 @@ void PaintCanvas::addDirtyRect(TexelRect r) {
     auto touch = [](const TexelRect& a, const TexelRect& b) {
         return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
     };
+    // Most stamps fall inside a rectangle already there (a pawn over its own trail): nothing
+    // to grow. The rectangles never touch one another, so none other could be folded in.
+    for (int i = 0; i < dirtyCount_; ++i) {
+        const TexelRect& d = dirtyList_[static_cast<std::size_t>(i)];
+        if (d.x0 <= r.x0 && d.y0 <= r.y0 && r.x1 <= d.x1 && r.y1 <= d.y1) return;
+    }
     int t = -1;
     long long bestGrowth = 0;
     for (int i = 0; i < dirtyCount_; ++i) {

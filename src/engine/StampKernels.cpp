@@ -206,8 +206,8 @@ inline void prefetchRows(const Job& j) {
     if (j.y1 - j.y0 > 48) return;
     for (int y = j.y0; y < j.y1; ++y) {
         const std::uint32_t* row = j.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(j.width);
-        _mm_prefetch(reinterpret_cast<const char*>(row + j.x0), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(row + j.x1 - 1), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(row + j.x0), _MM_HINT_T1);
+        _mm_prefetch(reinterpret_cast<const char*>(row + j.x1 - 1), _MM_HINT_T1);
     }
 }
 
@@ -351,10 +351,74 @@ __attribute__((target("avx2"))) unsigned planRows8(const Job& j, int y, Row* row
     return live;
 }
 
+// A disc whose bounding square fits in G groups (the pawns' discs on the simulator's canvas,
+// the game's at 1024 texels): every row is worked as the same G groups from one base column, so
+// the columns' dx * dx are found once per stamp, and each lane's weight comes from compares
+// instead of branches: the interior's, the fade ring's, or 0 outside the row's span, which
+// leaves the texel as it was. So does any weight on a texel holding the brush colour already,
+// and a whole row of those is skipped.
+template <int G>
+__attribute__((target("avx2"))) TexelRect stampSmallAvx2(const Job& j) {
+    constexpr int kLanes = 8;
+    Changed changed;
+    const __m256i packed = _mm256_set1_epi32(static_cast<int>(j.packed));
+    const __m256i s16 = _mm256_unpacklo_epi8(packed, _mm256_setzero_si256());
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(j.alphaWeight));
+    const __m256 vHalf = _mm256_set1_ps(0.5f);
+    const __m256 vRadius = _mm256_set1_ps(j.radius), vScale = _mm256_set1_ps(j.fadeScale);
+    const __m256 vMax = _mm256_set1_ps(static_cast<float>(j.alphaWeight)), vZero = _mm256_setzero_ps();
+    const int bx = std::min(j.x0, j.width - kLanes * G);
+    __m256i idx[G];
+    __m256 dx2[G];
+    for (int g = 0; g < G; ++g) {
+        idx[g] = _mm256_add_epi32(_mm256_set1_epi32(bx + kLanes * g), _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+        const __m256 dx = _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(idx[g]), vHalf), _mm256_set1_ps(j.u));
+        dx2[g] = _mm256_mul_ps(dx, dx);
+    }
+    prefetchRows(j);
+    Row rows[8];
+    unsigned live = 0;
+    for (int y = j.y0; y < j.y1; ++y) {
+        const int k = (y - j.y0) & 7;
+        if (k == 0) live = planRows8(j, y, rows);
+        if (!(live >> k & 1u)) continue;
+        const Row& r = rows[k];
+        std::uint32_t* row = j.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(j.width) + bx;
+        const __m256i sx0m1 = _mm256_set1_epi32(r.sx0 - 1), sx1 = _mm256_set1_epi32(r.sx1);
+        __m256i d[G], within[G];
+        __m256i todo = _mm256_setzero_si256();
+        for (int g = 0; g < G; ++g) {
+            d[g] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + kLanes * g));
+            within[g] = _mm256_and_si256(_mm256_cmpgt_epi32(idx[g], sx0m1), _mm256_cmpgt_epi32(sx1, idx[g]));
+            todo = _mm256_or_si256(todo, _mm256_andnot_si256(_mm256_cmpeq_epi32(d[g], packed), within[g]));
+        }
+        if (_mm256_testz_si256(todo, todo)) continue;
+        const __m256 vDy2 = _mm256_set1_ps(r.dy2);
+        const __m256i ix0m1 = _mm256_set1_epi32(r.ix0 - 1), ix1 = _mm256_set1_epi32(r.ix1);
+        unsigned moved = 0;
+        for (int g = 0; g < G; ++g) {
+            const __m256 dist = _mm256_sqrt_ps(_mm256_add_ps(dx2[g], vDy2));
+            const __m256 fw = _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(_mm256_sub_ps(vRadius, dist), vScale), vZero), vMax);
+            const __m256i fade = _mm256_cvttps_epi32(_mm256_add_ps(fw, vHalf));
+            const __m256i interior = _mm256_and_si256(_mm256_cmpgt_epi32(idx[g], ix0m1), _mm256_cmpgt_epi32(ix1, idx[g]));
+            const __m256i w = _mm256_and_si256(_mm256_blendv_epi8(fade, alpha, interior), within[g]);
+            const __m256i n = blend8(d[g], w, s16);
+            moved |= movedLanes(n, d[g]) << (kLanes * g);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + kLanes * g), n);
+        }
+        if (moved != 0) changed.add(y, bx + __builtin_ctz(moved), bx + 32 - __builtin_clz(moved));
+    }
+    return changed.rect();
+}
+
 // As stampSse2, eight lanes at a time.
 __attribute__((target("avx2"))) TexelRect stampAvx2(const Job& j) {
     constexpr int kLanes = 8;
     if (j.width < kLanes) return stampScalar(j);
+    const int span = j.x1 - j.x0;
+    if (span <= kLanes && j.width >= kLanes) return stampSmallAvx2<1>(j);
+    if (span <= 2 * kLanes && j.width >= 2 * kLanes) return stampSmallAvx2<2>(j);
+    if (span <= 3 * kLanes && j.width >= 3 * kLanes) return stampSmallAvx2<3>(j);
     Changed changed;
     const __m256i packed = _mm256_set1_epi32(static_cast<int>(j.packed));
     const __m256i s16 = _mm256_unpacklo_epi8(packed, _mm256_setzero_si256());
@@ -377,43 +441,259 @@ __attribute__((target("avx2"))) TexelRect stampAvx2(const Job& j) {
         const __m256 vDy2 = _mm256_set1_ps(r.dy2);
         const __m256i ix0m1 = _mm256_set1_epi32(r.ix0 - 1), ix1 = _mm256_set1_epi32(r.ix1);
         const __m256i sx1 = _mm256_set1_epi32(r.sx1);
-        for (int x = r.sx0; x < r.sx1; x += kLanes) {
-            const int gx = x + kLanes <= j.width ? x : j.width - kLanes;
-            __m256i* at = reinterpret_cast<__m256i*>(row + gx);
-            const __m256i d = _mm256_loadu_si256(at);
-            const __m256i idx = _mm256_add_epi32(_mm256_set1_epi32(gx), lanes);
-            const __m256i within =
-                _mm256_and_si256(_mm256_cmpgt_epi32(idx, _mm256_set1_epi32(x - 1)), _mm256_cmpgt_epi32(sx1, idx));
-            const __m256i todo = _mm256_andnot_si256(_mm256_cmpeq_epi32(d, packed), within);
-            if (_mm256_testz_si256(todo, todo)) continue;
-            const bool allInterior = gx >= r.ix0 && gx + kLanes <= r.ix1;
-            __m256i n;
-            if (allInterior && opaque) {
-                n = _mm256_blendv_epi8(d, packed, todo);
-            } else {
-                __m256i w = alpha;
-                if (!allInterior) {
-                    const __m256 dx = _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(idx), vHalf), vU);
-                    const __m256 dist = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), vDy2));
-                    const __m256 fw =
-                        _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(_mm256_sub_ps(vRadius, dist), vScale), vZero), vMax);
-                    const __m256i fade = _mm256_cvttps_epi32(_mm256_add_ps(fw, vHalf));
-                    const __m256i interior =
-                        _mm256_and_si256(_mm256_cmpgt_epi32(idx, ix0m1), _mm256_cmpgt_epi32(ix1, idx));
-                    w = _mm256_blendv_epi8(fade, alpha, interior);
-                }
-                n = blend8(d, _mm256_and_si256(w, todo), s16);
+        // The groups wholly inside the interior, [runBegin, runEnd), take no weights.
+        const int runBegin = r.sx0 + ((r.ix0 - r.sx0 + kLanes - 1) & ~(kLanes - 1));
+        const int runEnd = r.ix1 - runBegin >= kLanes ? runBegin + ((r.ix1 - runBegin) & ~(kLanes - 1)) : runBegin;
+        auto ringGroups = [&](int from, int to) __attribute__((target("avx2"))) {
+            for (int x = from; x < to; x += kLanes) {
+                const int gx = x + kLanes <= j.width ? x : j.width - kLanes;
+                __m256i* at = reinterpret_cast<__m256i*>(row + gx);
+                const __m256i d = _mm256_loadu_si256(at);
+                const __m256i idx = _mm256_add_epi32(_mm256_set1_epi32(gx), lanes);
+                const __m256i within =
+                    _mm256_and_si256(_mm256_cmpgt_epi32(idx, _mm256_set1_epi32(x - 1)), _mm256_cmpgt_epi32(sx1, idx));
+                const __m256i todo = _mm256_andnot_si256(_mm256_cmpeq_epi32(d, packed), within);
+                if (_mm256_testz_si256(todo, todo)) continue;
+                const __m256 dx = _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(idx), vHalf), vU);
+                const __m256 dist = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), vDy2));
+                const __m256 fw =
+                    _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(_mm256_sub_ps(vRadius, dist), vScale), vZero), vMax);
+                const __m256i fade = _mm256_cvttps_epi32(_mm256_add_ps(fw, vHalf));
+                const __m256i interior = _mm256_and_si256(_mm256_cmpgt_epi32(idx, ix0m1), _mm256_cmpgt_epi32(ix1, idx));
+                const __m256i w = _mm256_blendv_epi8(fade, alpha, interior);
+                const __m256i n = blend8(d, _mm256_and_si256(w, todo), s16);
+                const unsigned moved = movedLanes(n, d);
+                if (moved == 0) continue;
+                _mm256_storeu_si256(at, n);
+                first = std::min(first, gx + __builtin_ctz(moved));
+                last = std::max(last, gx + 31 - __builtin_clz(moved));
             }
-            const unsigned moved = movedLanes(n, d);
-            if (moved == 0) continue;
-            _mm256_storeu_si256(at, n);
-            first = std::min(first, gx + __builtin_ctz(moved));
-            last = std::max(last, gx + 31 - __builtin_clz(moved));
+        };
+        ringGroups(r.sx0, runBegin);
+        if (runEnd > runBegin) {
+            if (opaque) {
+                // A plain fill from the first group holding a texel of another colour to the last.
+                auto differs = [&](int gx) __attribute__((target("avx2"))) {
+                    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + gx));
+                    return movedLanes(d, packed);
+                };
+                int gx = runBegin;
+                unsigned m = 0;
+                for (; gx < runEnd; gx += kLanes)
+                    if ((m = differs(gx)) != 0) break;
+                if (m != 0) {
+                    int gl = runEnd - kLanes;
+                    unsigned ml = 0;
+                    while ((ml = differs(gl)) == 0) gl -= kLanes;
+                    first = std::min(first, gx + __builtin_ctz(m));
+                    last = std::max(last, gl + 31 - __builtin_clz(ml));
+                    for (; gx <= gl; gx += kLanes) _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + gx), packed);
+                }
+            } else {
+                for (int gx = runBegin; gx < runEnd; gx += kLanes) {
+                    __m256i* at = reinterpret_cast<__m256i*>(row + gx);
+                    const __m256i d = _mm256_loadu_si256(at);
+                    const __m256i n = blend8(d, alpha, s16);
+                    const unsigned moved = movedLanes(n, d);
+                    if (moved == 0) continue;
+                    _mm256_storeu_si256(at, n);
+                    first = std::min(first, gx + __builtin_ctz(moved));
+                    last = std::max(last, gx + 31 - __builtin_clz(moved));
+                }
+            }
         }
+        ringGroups(runEnd, r.sx1);
         if (last >= first) changed.add(y, first, last + 1);
     }
     return changed.rect();
 }
+
+#define HL_AVX512 __attribute__((target("avx512f,avx512bw")))
+// g++ 12 takes the headers' deliberately undefined inputs (_mm512_undefined_*) for
+// uninitialised variables.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+namespace {
+
+// blendTexel on sixteen texels, each in its own 32-bit lane: the bytes two at a time in 16-bit
+// fields, as the scalar version works them (fewer steps than spreading the weights over 16-bit
+// lanes, and the same bytes). `se` and `so` are the brush's even and odd bytes so spread.
+HL_AVX512 inline __m512i blend16(__m512i d, __m512i w, __m512i se, __m512i so) {
+    const __m512i lanes = _mm512_set1_epi32(0x00FF00FF);
+    const __m512i half = _mm512_set1_epi32(0x00800080);
+    const __m512i keep = _mm512_sub_epi32(_mm512_set1_epi32(256), w);
+    const __m512i de = _mm512_and_si512(d, lanes);
+    const __m512i dodd = _mm512_and_si512(_mm512_srli_epi32(d, 8), lanes);
+    const __m512i even = _mm512_add_epi32(_mm512_add_epi32(_mm512_mullo_epi32(se, w), _mm512_mullo_epi32(de, keep)), half);
+    const __m512i odd = _mm512_add_epi32(_mm512_add_epi32(_mm512_mullo_epi32(so, w), _mm512_mullo_epi32(dodd, keep)), half);
+    // (even >> 8) & lanes | odd & ~lanes
+    return _mm512_ternarylogic_epi32(lanes, _mm512_srli_epi32(even, 8), odd, 0xCA);
+}
+
+// What every sixteen-lane version needs of the stamp, made once.
+struct Wide {
+    __m512i packed, se, so, alpha, lanes;
+    __m512 half, u, radius, scale, max, zero;
+    HL_AVX512 explicit Wide(const Job& j)
+        : packed(_mm512_set1_epi32(static_cast<int>(j.packed))),
+          se(_mm512_set1_epi32(static_cast<int>(j.packed & 0x00FF00FFu))),
+          so(_mm512_set1_epi32(static_cast<int>(j.packed >> 8 & 0x00FF00FFu))),
+          alpha(_mm512_set1_epi32(static_cast<int>(j.alphaWeight))),
+          lanes(_mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)),
+          half(_mm512_set1_ps(0.5f)),
+          u(_mm512_set1_ps(j.u)),
+          radius(_mm512_set1_ps(j.radius)),
+          scale(_mm512_set1_ps(j.fadeScale)),
+          max(_mm512_set1_ps(static_cast<float>(j.alphaWeight))),
+          zero(_mm512_setzero_ps()) {}
+    // The fade ring's weight for lanes whose dx * dx + dy * dy is d2.
+    HL_AVX512 __m512i fade(__m512 d2) const {
+        const __m512 dist = _mm512_sqrt_ps(d2);
+        const __m512 fw = _mm512_min_ps(_mm512_max_ps(_mm512_mul_ps(_mm512_sub_ps(radius, dist), scale), zero), max);
+        return _mm512_cvttps_epi32(_mm512_add_ps(fw, half));
+    }
+    HL_AVX512 __m512 dx2(__m512i idx) const {
+        const __m512 dx = _mm512_sub_ps(_mm512_add_ps(_mm512_cvtepi32_ps(idx), half), u);
+        return _mm512_mul_ps(dx, dx);
+    }
+};
+
+// Lanes of idx within [lo, hi).
+HL_AVX512 inline __mmask16 between(__m512i idx, __m512i loMinus1, __m512i hi) {
+    return _mm512_mask_cmpgt_epi32_mask(_mm512_cmpgt_epi32_mask(idx, loMinus1), hi, idx);
+}
+
+// stampSmallAvx2 with sixteen lanes; masked loads and stores keep to the row's span, so the
+// groups need not be moved back from the canvas's right edge.
+template <int G>
+HL_AVX512 TexelRect stampSmallAvx512(const Job& j) {
+    constexpr int kLanes = 16;
+    const Wide c(j);
+    Changed changed;
+    const int bx = std::min(j.x0, j.width - kLanes * G);
+    __m512i idx[G];
+    __m512 dx2[G];
+    for (int g = 0; g < G; ++g) {
+        idx[g] = _mm512_add_epi32(_mm512_set1_epi32(bx + kLanes * g), c.lanes);
+        dx2[g] = c.dx2(idx[g]);
+    }
+    prefetchRows(j);
+    Row rows[8];
+    unsigned live = 0;
+    for (int y = j.y0; y < j.y1; ++y) {
+        const int k = (y - j.y0) & 7;
+        if (k == 0) live = planRows8(j, y, rows);
+        if (!(live >> k & 1u)) continue;
+        const Row& r = rows[k];
+        std::uint32_t* row = j.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(j.width) + bx;
+        const __m512i sx0m1 = _mm512_set1_epi32(r.sx0 - 1), sx1 = _mm512_set1_epi32(r.sx1);
+        __m512i d[G];
+        __mmask16 within[G];
+        unsigned todo = 0;
+        for (int g = 0; g < G; ++g) {
+            within[g] = between(idx[g], sx0m1, sx1);
+            d[g] = _mm512_loadu_si512(row + kLanes * g);
+            todo |= static_cast<unsigned>(_mm512_mask_cmpneq_epi32_mask(within[g], d[g], c.packed));
+        }
+        if (todo == 0) continue;
+        const __m512 vDy2 = _mm512_set1_ps(r.dy2);
+        const __m512i ix0m1 = _mm512_set1_epi32(r.ix0 - 1), ix1 = _mm512_set1_epi32(r.ix1);
+        std::uint64_t moved = 0;
+        for (int g = 0; g < G; ++g) {
+            const __m512i w = _mm512_mask_mov_epi32(c.fade(_mm512_add_ps(dx2[g], vDy2)), between(idx[g], ix0m1, ix1), c.alpha);
+            const __m512i n = blend16(d[g], w, c.se, c.so);
+            const __mmask16 m = _mm512_mask_cmpneq_epi32_mask(within[g], n, d[g]);
+            _mm512_storeu_si512(row + kLanes * g, _mm512_mask_mov_epi32(d[g], m, n));
+            moved |= static_cast<std::uint64_t>(m) << (kLanes * g);
+        }
+        if (moved != 0) changed.add(y, bx + __builtin_ctzll(moved), bx + 64 - __builtin_clzll(moved));
+    }
+    return changed.rect();
+}
+
+}  // namespace
+
+// As stampAvx2, sixteen lanes at a time.
+HL_AVX512 TexelRect stampAvx512(const Job& j) {
+    constexpr int kLanes = 16;
+    const int span = j.x1 - j.x0;
+    if (span <= kLanes && j.width >= kLanes) return stampSmallAvx512<1>(j);
+    if (span <= 2 * kLanes && j.width >= 2 * kLanes) return stampSmallAvx512<2>(j);
+    if (span <= 3 * kLanes && j.width >= 3 * kLanes) return stampSmallAvx512<3>(j);
+    const Wide c(j);
+    Changed changed;
+    const bool opaque = j.alphaWeight == 256;
+    prefetchRows(j);
+    Row rows[8];
+    unsigned live = 0;
+    for (int y = j.y0; y < j.y1; ++y) {
+        const int k = (y - j.y0) & 7;
+        if (k == 0) live = planRows8(j, y, rows);
+        if (!(live >> k & 1u)) continue;
+        const Row& r = rows[k];
+        std::uint32_t* row = j.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(j.width);
+        int first = INT_MAX, last = INT_MIN;
+        const __m512 vDy2 = _mm512_set1_ps(r.dy2);
+        const __m512i ix0m1 = _mm512_set1_epi32(r.ix0 - 1), ix1 = _mm512_set1_epi32(r.ix1);
+        const __m512i sx1 = _mm512_set1_epi32(r.sx1);
+        const int runBegin = r.sx0 + ((r.ix0 - r.sx0 + kLanes - 1) & ~(kLanes - 1));
+        const int runEnd = r.ix1 - runBegin >= kLanes ? runBegin + ((r.ix1 - runBegin) & ~(kLanes - 1)) : runBegin;
+        auto ringGroups = [&](int from, int to) HL_AVX512 {
+            for (int x = from; x < to; x += kLanes) {
+                const __m512i idx = _mm512_add_epi32(_mm512_set1_epi32(x), c.lanes);
+                const __mmask16 within = _mm512_cmpgt_epi32_mask(sx1, idx);
+                const __m512i d = _mm512_maskz_loadu_epi32(within, row + x);
+                if (_mm512_mask_cmpneq_epi32_mask(within, d, c.packed) == 0) continue;
+                const __m512i w =
+                    _mm512_mask_mov_epi32(c.fade(_mm512_add_ps(c.dx2(idx), vDy2)), between(idx, ix0m1, ix1), c.alpha);
+                const __m512i n = blend16(d, w, c.se, c.so);
+                const unsigned moved = _mm512_mask_cmpneq_epi32_mask(within, n, d);
+                if (moved == 0) continue;
+                _mm512_mask_storeu_epi32(row + x, static_cast<__mmask16>(moved), n);
+                first = std::min(first, x + __builtin_ctz(moved));
+                last = std::max(last, x + 31 - __builtin_clz(moved));
+            }
+        };
+        ringGroups(r.sx0, runBegin);
+        if (runEnd > runBegin) {
+            if (opaque) {
+                auto differs = [&](int gx) HL_AVX512 {
+                    return static_cast<unsigned>(_mm512_cmpneq_epi32_mask(_mm512_loadu_si512(row + gx), c.packed));
+                };
+                int gx = runBegin;
+                unsigned m = 0;
+                for (; gx < runEnd; gx += kLanes)
+                    if ((m = differs(gx)) != 0) break;
+                if (m != 0) {
+                    int gl = runEnd - kLanes;
+                    unsigned ml = 0;
+                    while ((ml = differs(gl)) == 0) gl -= kLanes;
+                    first = std::min(first, gx + __builtin_ctz(m));
+                    last = std::max(last, gl + 31 - __builtin_clz(ml));
+                    for (; gx <= gl; gx += kLanes) _mm512_storeu_si512(row + gx, c.packed);
+                }
+            } else {
+                for (int gx = runBegin; gx < runEnd; gx += kLanes) {
+                    const __m512i d = _mm512_loadu_si512(row + gx);
+                    const __m512i n = blend16(d, c.alpha, c.se, c.so);
+                    const unsigned moved = _mm512_cmpneq_epi32_mask(n, d);
+                    if (moved == 0) continue;
+                    _mm512_storeu_si512(row + gx, n);
+                    first = std::min(first, gx + __builtin_ctz(moved));
+                    last = std::max(last, gx + 31 - __builtin_clz(moved));
+                }
+            }
+        }
+        ringGroups(runEnd, r.sx1);
+        if (last >= first) changed.add(y, first, last + 1);
+    }
+    return changed.rect();
+}
+
+#pragma GCC diagnostic pop
+
+bool cpuSupportsAvx512() { return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"); }
 
 bool cpuSupportsAvx2() { return __builtin_cpu_supports("avx2"); }
 
@@ -423,6 +703,7 @@ Kernel bestKernel() {
 #if defined(HL_STAMP_X86)
     static const Kernel chosen = [] {
         __builtin_cpu_init();
+        if (cpuSupportsAvx512()) return &stampAvx512;
         return cpuSupportsAvx2() ? &stampAvx2 : &stampSse2;
     }();
     return chosen;
@@ -448,6 +729,7 @@ int availableKernels(Named* out, int capacity) {
 #if defined(HL_STAMP_X86)
     add("sse2", &stampSse2);
     if (cpuSupportsAvx2()) add("avx2", &stampAvx2);
+    if (cpuSupportsAvx512()) add("avx512", &stampAvx512);
 #endif
     return std::min(n, capacity);
 }

@@ -33,6 +33,9 @@ TexelRect stampSse2(const Job& job);
 // Only where the CPU has AVX2 (cpuSupportsAvx2()).
 TexelRect stampAvx2(const Job& job);
 bool cpuSupportsAvx2();
+// Only where the CPU has AVX-512 F and BW (cpuSupportsAvx512()).
+TexelRect stampAvx512(const Job& j);
+bool cpuSupportsAvx512();
 #endif
 
 // The fastest version this CPU runs, chosen once.

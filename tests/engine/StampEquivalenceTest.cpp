@@ -131,6 +131,7 @@ TEST(StampEquivalence, EveryVersionLeavesTheReferenceBytesAfterRandomStamps) {
         {"one group wide", 8, 3, 300, 0.3f, 5.0f, 3, 0.2f, 0.2f, 44u},
         {"wide and flat, tiny to huge discs", 300, 41, 500, 0.05f, 200.0f, 4, 0.2f, 0.5f, 55u},
         {"simulator canvas, one colour walking", 256, 256, 800, 2.0f, 26.0f, 1, 0.0f, 0.95f, 66u},
+        {"discs up to three groups wide, at every edge", 50, 47, 900, 0.3f, 25.0f, 3, 0.3f, 0.4f, 77u},
     };
     for (const stamp::Named& k : kernels())
         for (const Sequence& s : sequences) {
@@ -176,7 +177,10 @@ TEST(StampEquivalence, TheCpusBestVersionIsTheOneInUse) {
     ASSERT_FALSE(all.empty());
     EXPECT_EQ(stamp::activeKernel(), all.back().kernel) << all.back().name;
 #if defined(__x86_64__)
-    EXPECT_EQ(all.back().kernel == &stamp::stampAvx2, stamp::cpuSupportsAvx2());
+    const stamp::Kernel best = stamp::cpuSupportsAvx512() ? &stamp::stampAvx512
+                               : stamp::cpuSupportsAvx2() ? &stamp::stampAvx2
+                                                          : &stamp::stampSse2;
+    EXPECT_EQ(all.back().kernel, best) << all.back().name;
 #endif
 }
 
