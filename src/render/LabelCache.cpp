@@ -6,7 +6,14 @@
 
 namespace hl {
 
-LabelCache::LabelCache(TextRasterizer& text) : text_(text), atlas_(kPageSize, kPageSize, kMaxPages) {
+namespace {
+double steadyMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+LabelCache::LabelCache(TextRasterizer& text)
+    : text_(text), atlas_(kPageSize, kPageSize, kMaxPages), clock_(&steadyMs) {
     entries_.reserve(128);
     pages_.reserve(kMaxPages);
 }
@@ -35,9 +42,9 @@ const Label* LabelCache::get(const void* owner, int slot, std::string_view text,
                                                               shownSpentMs_ < kShownBudgetMs)
                                 : madeThisFrame_ == 0 || newSpentMs_ < (text_.dear() ? kDearNewBudgetMs : kNewBudgetMs);
         if (turn) {
-            const auto t0 = std::chrono::steady_clock::now();
+            const double t0 = clock_();
             rebuild(entry);
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            const double ms = clock_() - t0;
             if (shown) {
                 ++rebuildsThisFrame_;
                 shownSpentMs_ += ms;

@@ -67,6 +67,11 @@ public:
     // see the atlas work.
     std::size_t texturesMade() const { return texturesMade_; }
     const AtlasPacker& atlas() const { return atlas_; }
+    // Milliseconds on a steady clock, for the budgets above. Tests give their own, which moves
+    // only when their rasterizer says a label cost something, so a busy machine cannot move
+    // what a frame makes.
+    using Clock = double (*)();
+    void setClock(Clock clock) { clock_ = clock; }
 
     static constexpr float kMinShrink = 0.6f;
     static constexpr unsigned kKeepFrames = 120;
@@ -119,6 +124,7 @@ private:
     int rebuildsThisFrame_ = 0;
     int madeThisFrame_ = 0;
     double shownSpentMs_ = 0.0, newSpentMs_ = 0.0;
+    Clock clock_;
     std::size_t texturesMade_ = 0;
 };
 

@@ -9,10 +9,8 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
-#include <chrono>
 #include <cmath>
 #include <string>
-#include <thread>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -41,7 +39,7 @@ public:
             return false;
         }
         ++made;
-        if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        clockMs += slow ? 3.0 : 0.05;
         out.width = w;
         out.height = h;
         out.coverage.assign(static_cast<std::size_t>(w * h), 255);
@@ -50,6 +48,9 @@ public:
     std::size_t rasterCount() const override { return made; }
     std::size_t made = 0;
     bool slow = false;  // as the browser's canvas text, read back from the GPU
+    // The cache's clock: only rasterising moves it, by what a label costs.
+    static inline double clockMs = 0.0;
+    static double clock() { return clockMs; }
 };
 
 class LabelCacheTest : public testing::Test {
@@ -68,6 +69,7 @@ protected:
         if (window_) context_ = SDL_GL_CreateContext(window_);
         if (!context_) GTEST_SKIP() << "no GL context: " << SDL_GetError();
         cache_ = std::make_unique<LabelCache>(text_);
+        cache_->setClock(&BlockText::clock);
     }
     void TearDown() override {
         HL_GL_LEAKS_IGNORED;
@@ -163,7 +165,7 @@ TEST_F(LabelCacheTest, AFrameRasterisesAFewShownLabelsAndTheRestFollow) {
     constexpr int kRows = 10;
     int owners[kRows];
     // Cheap new labels all come up in the frame that asks for them (8 ms is room for far more
-    // than ten blocks, even on a busy machine).
+    // than ten blocks at 0.05 ms each).
     int shown = 0;
     for (int i = 0; i < kRows; ++i) shown += cache_->get(&owners[i], 0, "old", 20) ? 1 : 0;
     cache_->endFrame();
@@ -181,9 +183,8 @@ TEST_F(LabelCacheTest, AFrameRasterisesAFewShownLabelsAndTheRestFollow) {
         cache_->endFrame();
         EXPECT_LE(text_.made - before, static_cast<std::size_t>(LabelCache::kRebuildsPerFrame)) << "frame " << frames;
     }
-    // Three a frame at most, one at least (fewer than three only where each took over 2 ms).
-    EXPECT_GE(frames, (kRows + LabelCache::kRebuildsPerFrame - 1) / LabelCache::kRebuildsPerFrame);
-    EXPECT_LE(frames, kRows);
+    // Three a frame, well inside the 2 ms for labels already shown.
+    EXPECT_EQ(frames, (kRows + LabelCache::kRebuildsPerFrame - 1) / LabelCache::kRebuildsPerFrame);
 }
 
 // Where each label takes milliseconds, a screen that opens with many new labels fills in over a
