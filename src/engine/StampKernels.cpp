@@ -516,19 +516,25 @@ __attribute__((target("avx2"))) TexelRect stampAvx2(const Job& j) {
 
 namespace {
 
-// blendTexel on sixteen texels, each in its own 32-bit lane: the bytes two at a time in 16-bit
-// fields, as the scalar version works them (fewer steps than spreading the weights over 16-bit
-// lanes, and the same bytes). `se` and `so` are the brush's even and odd bytes so spread.
+// blendTexel on sixteen texels, each in its own 32-bit lane, the bytes two at a time in 16-bit
+// fields as the scalar version works them. `w` holds each lane's weight in both of its 16-bit
+// halves; `se` and `so` are the brush's even and odd bytes so spread. A field's
+// src * w + dst * (256 - w) + 128 is rewritten dst * 256 + (src - dst) * w + 128: one multiply
+// per field instead of two, and since the true value lies in [0, 65535] the 16-bit wrap-around
+// of the signed difference's product gives it exactly.
 HL_AVX512 inline __m512i blend16(__m512i d, __m512i w, __m512i se, __m512i so) {
     const __m512i lanes = _mm512_set1_epi32(0x00FF00FF);
+    const __m512i highs = _mm512_set1_epi32(static_cast<int>(0xFF00FF00u));
     const __m512i half = _mm512_set1_epi32(0x00800080);
-    const __m512i keep = _mm512_sub_epi32(_mm512_set1_epi32(256), w);
     const __m512i de = _mm512_and_si512(d, lanes);
     const __m512i dodd = _mm512_and_si512(_mm512_srli_epi32(d, 8), lanes);
-    const __m512i even = _mm512_add_epi32(_mm512_add_epi32(_mm512_mullo_epi32(se, w), _mm512_mullo_epi32(de, keep)), half);
-    const __m512i odd = _mm512_add_epi32(_mm512_add_epi32(_mm512_mullo_epi32(so, w), _mm512_mullo_epi32(dodd, keep)), half);
-    // (even >> 8) & lanes | odd & ~lanes
-    return _mm512_ternarylogic_epi32(lanes, _mm512_srli_epi32(even, 8), odd, 0xCA);
+    // (a & b) | c: each field's dst * 256 + 128
+    const __m512i baseE = _mm512_ternarylogic_epi32(_mm512_slli_epi32(d, 8), highs, half, 0xEA);
+    const __m512i baseO = _mm512_ternarylogic_epi32(d, highs, half, 0xEA);
+    const __m512i even = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_sub_epi16(se, de), w), baseE);
+    const __m512i odd = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_sub_epi16(so, dodd), w), baseO);
+    // odd & highs | even >> 8
+    return _mm512_ternarylogic_epi32(odd, highs, _mm512_srli_epi16(even, 8), 0xEA);
 }
 
 // What every sixteen-lane version needs of the stamp, made once.
@@ -539,7 +545,7 @@ struct Wide {
         : packed(_mm512_set1_epi32(static_cast<int>(j.packed))),
           se(_mm512_set1_epi32(static_cast<int>(j.packed & 0x00FF00FFu))),
           so(_mm512_set1_epi32(static_cast<int>(j.packed >> 8 & 0x00FF00FFu))),
-          alpha(_mm512_set1_epi32(static_cast<int>(j.alphaWeight))),
+          alpha(_mm512_set1_epi32(static_cast<int>(j.alphaWeight * 0x10001u))),
           lanes(_mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)),
           half(_mm512_set1_ps(0.5f)),
           u(_mm512_set1_ps(j.u)),
@@ -547,11 +553,13 @@ struct Wide {
           scale(_mm512_set1_ps(j.fadeScale)),
           max(_mm512_set1_ps(static_cast<float>(j.alphaWeight))),
           zero(_mm512_setzero_ps()) {}
-    // The fade ring's weight for lanes whose dx * dx + dy * dy is d2.
+    // The fade ring's weight for lanes whose dx * dx + dy * dy is d2, in both 16-bit halves as
+    // blend16 takes it (alpha is kept so too).
     HL_AVX512 __m512i fade(__m512 d2) const {
         const __m512 dist = _mm512_sqrt_ps(d2);
         const __m512 fw = _mm512_min_ps(_mm512_max_ps(_mm512_mul_ps(_mm512_sub_ps(radius, dist), scale), zero), max);
-        return _mm512_cvttps_epi32(_mm512_add_ps(fw, half));
+        const __m512i w = _mm512_cvttps_epi32(_mm512_add_ps(fw, half));
+        return _mm512_or_si512(w, _mm512_slli_epi32(w, 16));
     }
     HL_AVX512 __m512 dx2(__m512i idx) const {
         const __m512 dx = _mm512_sub_ps(_mm512_add_ps(_mm512_cvtepi32_ps(idx), half), u);
