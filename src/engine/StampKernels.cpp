@@ -516,19 +516,25 @@ __attribute__((target("avx2"))) TexelRect stampAvx2(const Job& j) {
 
 namespace {
 
-// blendTexel on sixteen texels, each in its own 32-bit lane: the bytes two at a time in 16-bit
-// fields, as the scalar version works them (fewer steps than spreading the weights over 16-bit
-// lanes, and the same bytes). `se` and `so` are the brush's even and odd bytes so spread.
+// blendTexel on sixteen texels, each in its own 32-bit lane, the bytes two at a time in 16-bit
+// fields as the scalar version works them. `w` holds each lane's weight in both of its 16-bit
+// halves; `se` and `so` are the brush's even and odd bytes so spread. A field's
+// src * w + dst * (256 - w) + 128 is rewritten dst * 256 + (src - dst) * w + 128: one multiply
+// per field instead of two, and since the true value lies in [0, 65535] the 16-bit wrap-around
+// of the signed difference's product gives it exactly.
 HL_AVX512 inline __m512i blend16(__m512i d, __m512i w, __m512i se, __m512i so) {
     const __m512i lanes = _mm512_set1_epi32(0x00FF00FF);
+    const __m512i highs = _mm512_set1_epi32(static_cast<int>(0xFF00FF00u));
     const __m512i half = _mm512_set1_epi32(0x00800080);
-    const __m512i keep = _mm512_sub_epi32(_mm512_set1_epi32(256), w);
     const __m512i de = _mm512_and_si512(d, lanes);
     const __m512i dodd = _mm512_and_si512(_mm512_srli_epi32(d, 8), lanes);
-    const __m512i even = _mm512_add_epi32(_mm512_add_epi32(_mm512_mullo_epi32(se, w), _mm512_mullo_epi32(de, keep)), half);
-    const __m512i odd = _mm512_add_epi32(_mm512_add_epi32(_mm512_mullo_epi32(so, w), _mm512_mullo_epi32(dodd, keep)), half);
-    // (even >> 8) & lanes | odd & ~lanes
-    return _mm512_ternarylogic_epi32(lanes, _mm512_srli_epi32(even, 8), odd, 0xCA);
+    // (a & b) | c: each field's dst * 256 + 128
+    const __m512i baseE = _mm512_ternarylogic_epi32(_mm512_slli_epi32(d, 8), highs, half, 0xEA);
+    const __m512i baseO = _mm512_ternarylogic_epi32(d, highs, half, 0xEA);
+    const __m512i even = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_sub_epi16(se, de), w), baseE);
+    const __m512i odd = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_sub_epi16(so, dodd), w), baseO);
+    // odd & highs | even >> 8
+    return _mm512_ternarylogic_epi32(odd, highs, _mm512_srli_epi16(even, 8), 0xEA);
 }
 
 // What every sixteen-lane version needs of the stamp, made once.
@@ -539,7 +545,7 @@ struct Wide {
         : packed(_mm512_set1_epi32(static_cast<int>(j.packed))),
           se(_mm512_set1_epi32(static_cast<int>(j.packed & 0x00FF00FFu))),
           so(_mm512_set1_epi32(static_cast<int>(j.packed >> 8 & 0x00FF00FFu))),
-          alpha(_mm512_set1_epi32(static_cast<int>(j.alphaWeight))),
+          alpha(_mm512_set1_epi32(static_cast<int>(j.alphaWeight * 0x10001u))),
           lanes(_mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)),
           half(_mm512_set1_ps(0.5f)),
           u(_mm512_set1_ps(j.u)),
@@ -547,11 +553,13 @@ struct Wide {
           scale(_mm512_set1_ps(j.fadeScale)),
           max(_mm512_set1_ps(static_cast<float>(j.alphaWeight))),
           zero(_mm512_setzero_ps()) {}
-    // The fade ring's weight for lanes whose dx * dx + dy * dy is d2.
+    // The fade ring's weight for lanes whose dx * dx + dy * dy is d2, in both 16-bit halves as
+    // blend16 takes it (alpha is kept so too).
     HL_AVX512 __m512i fade(__m512 d2) const {
         const __m512 dist = _mm512_sqrt_ps(d2);
         const __m512 fw = _mm512_min_ps(_mm512_max_ps(_mm512_mul_ps(_mm512_sub_ps(radius, dist), scale), zero), max);
-        return _mm512_cvttps_epi32(_mm512_add_ps(fw, half));
+        const __m512i w = _mm512_cvttps_epi32(_mm512_add_ps(fw, half));
+        return _mm512_or_si512(w, _mm512_slli_epi32(w, 16));
     }
     HL_AVX512 __m512 dx2(__m512i idx) const {
         const __m512 dx = _mm512_sub_ps(_mm512_add_ps(_mm512_cvtepi32_ps(idx), half), u);
@@ -564,13 +572,71 @@ HL_AVX512 inline __mmask16 between(__m512i idx, __m512i loMinus1, __m512i hi) {
     return _mm512_mask_cmpgt_epi32_mask(_mm512_cmpgt_epi32_mask(idx, loMinus1), hi, idx);
 }
 
+HL_AVX512 inline __m512 floor16(__m512 f) {
+    // floorFast, as floor4 has it.
+    const __m512 t = _mm512_cvtepi32_ps(_mm512_cvttps_epi32(f));
+    const __m512 fl = _mm512_mask_sub_ps(t, _mm512_cmp_ps_mask(t, f, _CMP_GT_OQ), t, _mm512_set1_ps(1.0f));
+    const __mmask16 small = _mm512_cmp_ps_mask(_mm512_abs_ps(f), _mm512_set1_ps(8388608.0f), _CMP_LT_OQ);
+    return _mm512_mask_mov_ps(f, small, fl);
+}
+HL_AVX512 inline __m512 clamp16(__m512 f, __m512 lo, __m512 hi) { return _mm512_min_ps(_mm512_max_ps(f, lo), hi); }
+HL_AVX512 inline __m512 firstCentreAfter16(__m512 edge) {
+    return _mm512_add_ps(floor16(_mm512_sub_ps(edge, _mm512_set1_ps(0.5f))), _mm512_set1_ps(1.0f));
+}
+HL_AVX512 inline __m512 endCentreBefore16(__m512 edge) {
+    const __m512 f = floor16(_mm512_sub_ps(_mm512_set1_ps(0.5f), edge));
+    return _mm512_castsi512_ps(_mm512_xor_si512(_mm512_castps_si512(f), _mm512_set1_epi32(INT_MIN)));
+}
+
+// Every row of a small disc, planned before the first is worked: at most four vectors of
+// sixteen rows, kept lane by lane so each row's ends are one broadcast from memory away rather
+// than copied out into Rows. The ends are stored less one where the compares want x - 1.
+struct SmallPlan {
+    static constexpr int kMaxRows = 64;
+    alignas(64) int sx0m1[kMaxRows];
+    alignas(64) int sx1[kMaxRows];
+    alignas(64) int ix0m1[kMaxRows];
+    alignas(64) int ix1[kMaxRows];
+    alignas(64) float dy2[kMaxRows];
+    std::uint64_t live = 0;  // bit i: row y0 + i crosses the disc
+};
+
+// planRows8's operations, sixteen rows at a time, into plan's lanes [at, at + 16).
+HL_AVX512 inline void planRows16(const Job& j, int at, SmallPlan& plan) {
+    const __m512i ys = _mm512_add_epi32(_mm512_set1_epi32(j.y0 + at),
+                                        _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
+    const __m512 dy = _mm512_sub_ps(_mm512_add_ps(_mm512_cvtepi32_ps(ys), _mm512_set1_ps(0.5f)), _mm512_set1_ps(j.v));
+    const __m512 dy2 = _mm512_mul_ps(dy, dy);
+    const __m512 r2 = _mm512_set1_ps(j.r2), u = _mm512_set1_ps(j.u), zero = _mm512_setzero_ps();
+    plan.live |= static_cast<std::uint64_t>(_mm512_cmp_ps_mask(dy2, r2, _CMP_LT_OQ)) << at;
+    const __m512 x0 = _mm512_set1_ps(static_cast<float>(j.x0)), x1 = _mm512_set1_ps(static_cast<float>(j.x1));
+    const __m512 half = _mm512_sqrt_ps(_mm512_max_ps(_mm512_sub_ps(r2, dy2), zero));
+    const __m512 sx0 = clamp16(firstCentreAfter16(_mm512_sub_ps(u, half)), x0, x1);
+    const __m512 sx1 = clamp16(endCentreBefore16(_mm512_add_ps(u, half)), x0, x1);
+    __m512 ix0 = sx0, ix1 = sx1;
+    if (j.ring > 0.0f) {
+        const __m512 inner2 = _mm512_set1_ps(j.inner2);
+        const __mmask16 hasInterior = _mm512_cmp_ps_mask(dy2, inner2, _CMP_LT_OQ);
+        const __m512 innerHalf = _mm512_sqrt_ps(_mm512_max_ps(_mm512_sub_ps(inner2, dy2), zero));
+        const __m512 a = clamp16(firstCentreAfter16(_mm512_sub_ps(u, innerHalf)), sx0, sx1);
+        const __m512 b = clamp16(endCentreBefore16(_mm512_add_ps(u, innerHalf)), a, sx1);
+        ix0 = _mm512_mask_mov_ps(sx0, hasInterior, a);
+        ix1 = _mm512_mask_mov_ps(sx0, hasInterior, b);
+    }
+    const __m512i one = _mm512_set1_epi32(1);
+    _mm512_store_si512(plan.sx0m1 + at, _mm512_sub_epi32(_mm512_cvttps_epi32(sx0), one));
+    _mm512_store_si512(plan.sx1 + at, _mm512_cvttps_epi32(sx1));
+    _mm512_store_si512(plan.ix0m1 + at, _mm512_sub_epi32(_mm512_cvttps_epi32(ix0), one));
+    _mm512_store_si512(plan.ix1 + at, _mm512_cvttps_epi32(ix1));
+    _mm512_store_ps(plan.dy2 + at, dy2);
+}
+
 // stampSmallAvx2 with sixteen lanes; masked loads and stores keep to the row's span, so the
 // groups need not be moved back from the canvas's right edge.
 template <int G>
 HL_AVX512 TexelRect stampSmallAvx512(const Job& j) {
     constexpr int kLanes = 16;
     const Wide c(j);
-    Changed changed;
     const int bx = std::min(j.x0, j.width - kLanes * G);
     __m512i idx[G];
     __m512 dx2[G];
@@ -579,15 +645,16 @@ HL_AVX512 TexelRect stampSmallAvx512(const Job& j) {
         dx2[g] = c.dx2(idx[g]);
     }
     prefetchRows(j);
-    Row rows[8];
-    unsigned live = 0;
-    for (int y = j.y0; y < j.y1; ++y) {
-        const int k = (y - j.y0) & 7;
-        if (k == 0) live = planRows8(j, y, rows);
-        if (!(live >> k & 1u)) continue;
-        const Row& r = rows[k];
+    const int rows = j.y1 - j.y0;
+    SmallPlan plan;
+    for (int at = 0; at < rows; at += kLanes) planRows16(j, at, plan);
+    int cy0 = INT_MAX, cy1 = INT_MIN;
+    std::uint64_t movedAny = 0;  // every row's changed columns, relative to bx
+    for (std::uint64_t live = plan.live & (rows == 64 ? ~0ull : (1ull << rows) - 1); live != 0; live &= live - 1) {
+        const int i = __builtin_ctzll(live);
+        const int y = j.y0 + i;
         std::uint32_t* row = j.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(j.width) + bx;
-        const __m512i sx0m1 = _mm512_set1_epi32(r.sx0 - 1), sx1 = _mm512_set1_epi32(r.sx1);
+        const __m512i sx0m1 = _mm512_set1_epi32(plan.sx0m1[i]), sx1 = _mm512_set1_epi32(plan.sx1[i]);
         __m512i d[G];
         __mmask16 within[G];
         unsigned todo = 0;
@@ -597,19 +664,26 @@ HL_AVX512 TexelRect stampSmallAvx512(const Job& j) {
             todo |= static_cast<unsigned>(_mm512_mask_cmpneq_epi32_mask(within[g], d[g], c.packed));
         }
         if (todo == 0) continue;
-        const __m512 vDy2 = _mm512_set1_ps(r.dy2);
-        const __m512i ix0m1 = _mm512_set1_epi32(r.ix0 - 1), ix1 = _mm512_set1_epi32(r.ix1);
+        const __m512 vDy2 = _mm512_set1_ps(plan.dy2[i]);
+        const __m512i ix0m1 = _mm512_set1_epi32(plan.ix0m1[i]), ix1 = _mm512_set1_epi32(plan.ix1[i]);
         std::uint64_t moved = 0;
         for (int g = 0; g < G; ++g) {
             const __m512i w = _mm512_mask_mov_epi32(c.fade(_mm512_add_ps(dx2[g], vDy2)), between(idx[g], ix0m1, ix1), c.alpha);
             const __m512i n = blend16(d[g], w, c.se, c.so);
             const __mmask16 m = _mm512_mask_cmpneq_epi32_mask(within[g], n, d[g]);
-            _mm512_storeu_si512(row + kLanes * g, _mm512_mask_mov_epi32(d[g], m, n));
+            _mm512_mask_storeu_epi32(row + kLanes * g, m, n);
             moved |= static_cast<std::uint64_t>(m) << (kLanes * g);
         }
-        if (moved != 0) changed.add(y, bx + __builtin_ctzll(moved), bx + 64 - __builtin_clzll(moved));
+        // The rows come in order, so the first and last that changed are the box's top and
+        // bottom; its sides are the union of the rows' changed columns.
+        if (moved != 0) {
+            cy0 = std::min(cy0, y);
+            cy1 = y + 1;
+            movedAny |= moved;
+        }
     }
-    return changed.rect();
+    if (movedAny == 0) return TexelRect{};
+    return TexelRect{bx + __builtin_ctzll(movedAny), cy0, bx + 64 - __builtin_clzll(movedAny), cy1};
 }
 
 }  // namespace
@@ -618,9 +692,13 @@ HL_AVX512 TexelRect stampSmallAvx512(const Job& j) {
 HL_AVX512 TexelRect stampAvx512(const Job& j) {
     constexpr int kLanes = 16;
     const int span = j.x1 - j.x0;
-    if (span <= kLanes && j.width >= kLanes) return stampSmallAvx512<1>(j);
-    if (span <= 2 * kLanes && j.width >= 2 * kLanes) return stampSmallAvx512<2>(j);
-    if (span <= 3 * kLanes && j.width >= 3 * kLanes) return stampSmallAvx512<3>(j);
+    // A disc cut short by the left or right edge may be far taller than it is wide; its rows
+    // would not fit one plan.
+    if (j.y1 - j.y0 <= SmallPlan::kMaxRows) {
+        if (span <= kLanes && j.width >= kLanes) return stampSmallAvx512<1>(j);
+        if (span <= 2 * kLanes && j.width >= 2 * kLanes) return stampSmallAvx512<2>(j);
+        if (span <= 3 * kLanes && j.width >= 3 * kLanes) return stampSmallAvx512<3>(j);
+    }
     const Wide c(j);
     Changed changed;
     const bool opaque = j.alphaWeight == 256;
