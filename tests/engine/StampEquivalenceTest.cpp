@@ -132,6 +132,7 @@ TEST(StampEquivalence, EveryVersionLeavesTheReferenceBytesAfterRandomStamps) {
         {"wide and flat, tiny to huge discs", 300, 41, 500, 0.05f, 200.0f, 4, 0.2f, 0.5f, 55u},
         {"simulator canvas, one colour walking", 256, 256, 800, 2.0f, 26.0f, 1, 0.0f, 0.95f, 66u},
         {"discs up to three groups wide, at every edge", 50, 47, 900, 0.3f, 25.0f, 3, 0.3f, 0.4f, 77u},
+        {"narrow and tall: discs cut to a few groups but many rows high", 40, 170, 400, 20.0f, 80.0f, 3, 0.3f, 0.3f, 88u},
     };
     for (const stamp::Named& k : kernels())
         for (const Sequence& s : sequences) {
