@@ -71,6 +71,16 @@ protected:
         ui_->draw(layout_, view_, input_, editor_.focusTicks());
         glFinish();
     }
+    // Frames until one makes no label: a slow machine (or a sanitizer) spreads a screen's
+    // first labels over a few frames.
+    void settle() {
+        frame();
+        for (int i = 0; i < 20; ++i) {
+            const std::size_t before = ui_->rasterCount();
+            frame();
+            if (ui_->rasterCount() == before) return;
+        }
+    }
     // Pixels brighter than mid-grey in a band of rows given as shares of the height, y up.
     int brightPixels(float y0, float y1) {
         const int r0 = static_cast<int>(y0 * kH), r1 = static_cast<int>(y1 * kH);
@@ -95,7 +105,7 @@ protected:
 };
 
 TEST_F(UiLayerTest, MenuTextIsDrawnAndASteadyScreenRasterisesNothing) {
-    frame();
+    settle();
     // The start button's label ("Start", white) on the card's middle band, and nothing white
     // in the empty middle of the view.
     EXPECT_GT(brightPixels(0.12f, 0.2f), 20);
@@ -117,7 +127,7 @@ TEST_F(UiLayerTest, TypingRasterisesOnlyTheChangedLabel) {
     e.type = SDL_MOUSEBUTTONUP;
     sdl_.handleEvent(e);
     ASSERT_TRUE(input_.isEditing());
-    frame();
+    settle();
     const std::size_t before = ui_->rasterCount();
     SDL_Event t{};
     t.type = SDL_TEXTINPUT;
