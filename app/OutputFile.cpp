@@ -1,5 +1,7 @@
 #include "OutputFile.h"
 
+#include "engine/AtomicFile.h"
+
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -13,19 +15,6 @@
 namespace hl {
 
 namespace {
-
-int writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (n == 0) return EIO;
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return 0;
-}
 
 // The file a chain of links ends at, so the link itself survives the rename. Up to 40 links,
 // the kernel's own limit; a relative link is relative to its own folder.

@@ -13,18 +13,6 @@ namespace hl {
 
 namespace {
 
-int writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return 0;
-}
-
 // Makes the rename itself durable. Some file systems cannot sync a folder; the file's data is
 // on disk by then, so a failure here is not worth reporting.
 void syncFolder(const std::filesystem::path& folder) {
@@ -35,6 +23,19 @@ void syncFolder(const std::filesystem::path& folder) {
 }
 
 }  // namespace
+
+int writeAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return EIO;
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
 
 int readFileCapped(const std::string& path, std::size_t maxBytes, std::string& out) {
     out.clear();

@@ -22,6 +22,10 @@ int readFileCapped(const std::string& path, std::size_t maxBytes, std::string& o
 // The reason behind a code of readFileCapped, for log lines.
 std::string readErrorText(int err);
 
+// Writes all of `data` to `fd`, retrying short and interrupted writes. Returns 0 or the errno
+// of the failure (EIO for a write that makes no progress).
+int writeAll(int fd, std::string_view data);
+
 // Replaces `path` with `text` atomically, creating the parent folder when it is missing.
 // Returns "" on success, otherwise one line saying what failed (no file is left half-written,
 // the temp file is removed and the previous file kept).
