@@ -13,7 +13,7 @@
 #include <epoxy/gl.h>
 
 #include "desktop/CurlAnalyticsClient.h"
-#include "desktop/DesktopPushClient.h"
+#include "engine/OfflinePushClient.h"
 #include "desktop/DisplayLoss.h"
 #include "desktop/LibnotifyDisplay.h"
 #include "desktop/Screenshot.h"
@@ -53,7 +53,7 @@ PlatformClients desktopClients(const Settings& settings, Log& log) {
     c.pollAnalytics = [curl](double) { curl->poll(); };
     c.analytics = std::move(analytics);
     c.notificationDisplay = std::make_unique<LibnotifyDisplay>();
-    c.push = std::make_unique<DesktopPushClient>(log);
+    c.push = std::make_unique<OfflinePushClient>(log, "the desktop");
     return c;
 }
 

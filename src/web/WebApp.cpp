@@ -29,7 +29,7 @@
 #include "web/WebBrowser.h"
 #include "web/WebInput.h"
 #include "web/WebNotificationDisplay.h"
-#include "web/WebPushClient.h"
+#include "engine/OfflinePushClient.h"
 #include "web/WebTextEditor.h"
 
 extern "C" {
@@ -274,7 +274,7 @@ PlatformClients webClients(const Settings& settings, Log& log) {
     c.analytics = std::move(analytics);
     // Reminders are kept in memory for the visit (the page cannot wake later anyway).
     c.notificationDisplay = std::make_unique<WebNotificationDisplay>();
-    c.push = std::make_unique<WebPushClient>(log);
+    c.push = std::make_unique<OfflinePushClient>(log, "the browser");
     return c;
 }
 

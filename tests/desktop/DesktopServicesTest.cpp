@@ -16,7 +16,6 @@
 #include <nlohmann/json.hpp>
 
 #include "frontend/HuelandScene.h"
-#include "desktop/DesktopPushClient.h"
 #include "frontend/FileNotificationScheduler.h"
 #include "frontend/Settings.h"
 #include "frontend/HeadlessBackend.h"
@@ -82,7 +81,7 @@ TEST(DesktopServicesTest, ALaunchLeavesFourRemindersInTheDataFolderAndLogsNoIden
     ASSERT_EQ(doc.at("pending").size(), 4u);
     EXPECT_EQ(doc.at("channels").at(0).at("id"), "channel_id");
     EXPECT_EQ(doc.at("pending").at(3).at("largeIcon"), "icon_0");
-    EXPECT_TRUE(launch.log.contains("no push server is configured"));
+    EXPECT_TRUE(launch.log.contains("no push service is configured for the desktop"));
     for (const std::string& line : launch.log.lines) {
         EXPECT_EQ(line.find(launch.settings.pushAppId), std::string::npos) << line;
         EXPECT_EQ(line.find(launch.settings.primaryGameId), std::string::npos) << line;
@@ -163,23 +162,6 @@ TEST(DesktopServicesTest, SettingsTuneTheHouseAds) {
         EXPECT_EQ(s.houseAdFillRate, c.fill);
         EXPECT_EQ(log.lines.size(), c.logged ? 1u : 0u);
     }
-}
-
-TEST(DesktopPushClientTest, KeepsItsHandlerAndReachesNoServer) {
-    CaptureLog log;
-    DesktopPushClient push(log);
-    int opened = 0;
-    push.beginInit("0a1b2c3d-0000-4000-8000-00000000abcd", "");
-    push.setOpenedHandler([&](const PushOpenedResult& r) { opened += r.title == "Hueland !"; });
-    push.endInit();
-    push.endInit();
-    push.setInFocusDisplaying(PushDisplayMode::Notification);
-    EXPECT_TRUE(push.isStarted());
-    EXPECT_EQ(push.inFocusDisplaying(), PushDisplayMode::Notification);
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0].find("0a1b2c3d"), std::string::npos);
-    push.deliverOpened({"1", "Hueland !", "Play Now"});
-    EXPECT_EQ(opened, 1);
 }
 
 }  // namespace
