@@ -17,6 +17,7 @@
 #include "Merge.h"
 #include "Shard.h"
 #include "Simulator.h"
+#include "support/SimulatorRun.h"
 
 namespace hl {
 namespace {
@@ -59,32 +60,13 @@ private:
     fs::path dir_;
 };
 
-struct Outcome {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
+// What a run of `hueland simulate` or `hueland merge` printed.
+using Outcome = SimRun;
 
 Outcome merge(const Args& args) {
     std::ostringstream out, err;
     Outcome r;
     r.code = runMerge(args, out, err);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-}
-
-// What `hueland simulate args` prints, played in this process.
-Outcome simulate(const Args& args) {
-    std::string error;
-    const auto options = parseSimulatorArgs(args, error);
-    Outcome r;
-    if (!options) {
-        r.err = "bad arguments: " + error;
-        return r;
-    }
-    std::ostringstream out, err;
-    r.code = runSimulator(*options, out, err);
     r.out = out.str();
     r.err = err.str();
     return r;

@@ -19,6 +19,7 @@
 #include "MatchRunner.h"
 #include "Progress.h"
 #include "Simulator.h"
+#include "support/SimulatorRun.h"
 #include "support/ChildProcess.h"
 
 namespace hl {
@@ -26,27 +27,6 @@ namespace {
 
 using nlohmann::json;
 using Args = std::vector<std::string>;
-
-struct SimRun {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-SimRun simulate(const Args& args) {
-    std::string error;
-    const std::optional<SimulatorOptions> options = parseSimulatorArgs(args, error);
-    SimRun r;
-    if (!options) {
-        r.err = "bad arguments: " + error;
-        return r;
-    }
-    std::ostringstream out, err;
-    r.code = runSimulator(*options, out, err);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-}
 
 Args with(Args a, const Args& more) {
     a.insert(a.end(), more.begin(), more.end());

@@ -11,34 +11,13 @@
 #include <nlohmann/json.hpp>
 
 #include "Simulator.h"
+#include "support/SimulatorRun.h"
 
 namespace hl {
 namespace {
 
 using nlohmann::json;
 using Args = std::vector<std::string>;
-
-struct SimRun {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-SimRun simulate(const Args& args) {
-    std::string error;
-    const std::optional<SimulatorOptions> options = parseSimulatorArgs(args, error);
-    SimRun r;
-    if (!options) {
-        r.err = "bad arguments: " + error;
-        return r;
-    }
-    std::ostringstream out;
-    std::ostringstream err;
-    r.code = runSimulator(*options, out, err);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-}
 
 // The event lines of a run, grouped by match (index 0 is match 1).
 std::vector<std::vector<json>> eventsByMatch(const std::string& text) {
