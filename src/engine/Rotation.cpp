@@ -10,13 +10,6 @@ constexpr float kDegToRad = std::numbers::pi_v<float> / 180.0f;
 constexpr float kRadToDeg = 180.0f / std::numbers::pi_v<float>;
 }  // namespace
 
-float wrapDegrees(float a) {
-    // Already in range (+0 included, -0 not): the formula below gives a itself, without floor.
-    if (!std::signbit(a) && a < 360.0f) return a;
-    float r = a - std::floor(a / 360.0f) * 360.0f;
-    return r >= 360.0f ? 0.0f : r;  // rounding can land exactly on 360
-}
-
 Mat3 Mat3::fromEuler(Vec3 d) {
     const float cx = std::cos(d.x * kDegToRad), sx = std::sin(d.x * kDegToRad);
     const float cy = std::cos(d.y * kDegToRad), sy = std::sin(d.y * kDegToRad);

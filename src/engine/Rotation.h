@@ -1,6 +1,7 @@
 #pragma once
 // Rotation and affine helpers behind GameObject's transform. Euler angles are degrees, applied
 // z first, then x, then y (R = Ry * Rx * Rz).
+#include "platform/Angles.h"
 #include "platform/Vec3.h"
 
 namespace hl {
@@ -23,8 +24,5 @@ struct Affine {
     Vec3 offset;
     Vec3 apply(Vec3 p) const { return linear * p + offset; }
 };
-
-// a mod 360 in [0, 360).
-float wrapDegrees(float a);
 
 }  // namespace hl

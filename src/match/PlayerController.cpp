@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "match/Bonus.h"
 #include "match/BonusManager.h"
 #include "match/ChildBrusher.h"
 #include "match/ColorMap.h"
 #include "match/GameController.h"
+#include "platform/Angles.h"
 #include "platform/GameObject.h"
 #include "platform/PaintCanvas.h"
 #include "platform/Pointer.h"
@@ -121,23 +121,15 @@ void PlayerController::updateCamera() {
     if (GameObject* camera = scene().mainCamera()) camera->setPosition(gameObject().position() + kCameraOffset);
 }
 
-float PlayerController::mod(float a, float b) {
-    // Already in [0, b) (+0 included, -0 not): the formula below gives a itself, without floor.
-    if (!std::signbit(a) && a < b && b < std::numeric_limits<float>::infinity()) return a;
-    const float r = a - std::floor(a / b) * b;
-    // In floats a tiny negative `a` rounds to exactly `b` (-1e-6 + 360 == 360); that is 0.
-    return r >= b ? 0.0f : r;
-}
-
 void PlayerController::SetRotation(Vec3 dir) {
     TargetForward = std::atan2(dir.x, dir.z) * 57.29578f;
-    if (ForwardAngle != mod(TargetForward, 360.0f)) {
+    if (ForwardAngle != wrapDegrees(TargetForward)) {
         const float diff = TargetForward - ForwardAngle;
         const float r = std::clamp(diff - std::floor(diff / 360.0f) * 360.0f, 0.0f, 360.0f);
         const float delta = r > 180.0f ? r - 360.0f : r;
         const float step = std::min(std::fabs(delta), TurnRate * time().deltaTime);
         const float sign = delta < 0.0f ? -1.0f : 1.0f;
-        ForwardAngle = mod(ForwardAngle + step * sign, 360.0f);
+        ForwardAngle = wrapDegrees(ForwardAngle + step * sign);
     }
     gameObject().setEulerAngles({0.0f, ForwardAngle + 90.0f, 0.0f});
 }

@@ -68,8 +68,6 @@ public:
     void updateCamera();
     // Turns the displayed heading one frame's worth toward `dir`.
     void SetRotation(Vec3 dir);
-    // a - floor(a / b) * b, always in [0, b) for b > 0.
-    static float mod(float a, float b);
 
 private:
     void resetToBase();

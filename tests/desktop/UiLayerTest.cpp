@@ -18,36 +18,20 @@
 #include "platform/UIInputField.h"
 #include "screens/UIController.h"
 #include "support/MatchFixture.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-// Mesa's software renderer keeps allocations for the life of the process from code it
-// compiled at run time, which the leak checker cannot name; GL calls run with it looking away.
-#define HL_GL_LEAKS_IGNORED __lsan::ScopedDisabler glLeaksIgnored
-#else
-#define HL_GL_LEAKS_IGNORED
-#endif
+#include "support/OffscreenGl.h"
 
 namespace hl {
 namespace {
 
 constexpr int kW = 270, kH = 480;
 
-class UiLayerTest : public testing::Test {
+class UiLayerTest : public OffscreenGlTest {
 protected:
+    UiLayerTest() : OffscreenGlTest("ui", kW, kH) {}
     void SetUp() override {
+        OffscreenGlTest::SetUp();
+        if (IsSkipped()) return;
         HL_GL_LEAKS_IGNORED;
-        static const bool video = [] {
-            SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-            return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-        }();
-        if (!video) GTEST_SKIP() << "no offscreen video: " << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        window_ = SDL_CreateWindow("ui", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (window_) context_ = SDL_GL_CreateContext(window_);
-        if (!context_) GTEST_SKIP() << "no GL context: " << SDL_GetError();
         std::string error;
         ui_ = UiLayer::create("", error);
         ASSERT_NE(ui_, nullptr) << error;
@@ -58,8 +42,7 @@ protected:
     void TearDown() override {
         HL_GL_LEAKS_IGNORED;
         ui_.reset();
-        if (context_) SDL_GL_DeleteContext(context_);
-        if (window_) SDL_DestroyWindow(window_);
+        OffscreenGlTest::TearDown();
     }
     void frame() {
         HL_GL_LEAKS_IGNORED;
@@ -92,8 +75,6 @@ protected:
     }
 
     MatchFixture f_;
-    SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
     std::unique_ptr<UiLayer> ui_;
     ViewInfo view_;
     UiLayout layout_;

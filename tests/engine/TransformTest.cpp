@@ -192,8 +192,6 @@ TEST_F(TransformTest, SettingAChildsWorldAnglesRoundTrips) {
     EXPECT_TRUE(nearAngles(child.eulerAngles(), {20.0f, 250.0f, 10.0f}));
 }
 
-// Euler angles apply z first, then x, then y: the same three angles in another order would send
-// these points elsewhere.
 // Angles already in range skip the floor; the result must still be the wrap's own bits.
 TEST(EulerWrapTest, WrappingGivesTheFormulasBitsForEveryKindOfFloat) {
     // Every 4099th float bit pattern (both signs, NaN and infinities among them) and the edges.
@@ -216,6 +214,15 @@ TEST(EulerWrapTest, WrappingGivesTheFormulasBitsForEveryKindOfFloat) {
     }
 }
 
+// A tiny negative heading (a pawn closing onto a target just below 0 from just above it) would
+// round onto exactly 360 by the formula; the wrap makes it 0, as it does -0.
+TEST(EulerWrapTest, TinyNegativeAnglesWrapToZeroNotTo360) {
+    EXPECT_EQ(wrapDegrees(-1e-6f), 0.0f);
+    EXPECT_EQ(wrapDegrees(-0.0f), 0.0f);
+}
+
+// Euler angles apply z first, then x, then y: the same three angles in another order would send
+// these points elsewhere.
 TEST(EulerOrderTest, AnglesApplyZThenXThenY) {
     struct Case {
         Vec3 euler;

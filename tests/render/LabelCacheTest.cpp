@@ -6,19 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#define HL_GL_LEAKS_IGNORED __lsan::ScopedDisabler glLeaksIgnored
-#else
-#define HL_GL_LEAKS_IGNORED
-#endif
+#include "support/OffscreenGl.h"
 
 namespace hl {
 namespace {
@@ -53,29 +47,20 @@ public:
     static double clock() { return clockMs; }
 };
 
-class LabelCacheTest : public testing::Test {
+class LabelCacheTest : public OffscreenGlTest {
 protected:
+    LabelCacheTest() : OffscreenGlTest("labels", 64, 64) {}
     void SetUp() override {
+        OffscreenGlTest::SetUp();
+        if (IsSkipped()) return;
         HL_GL_LEAKS_IGNORED;
-        static const bool video = [] {
-            SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-            return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-        }();
-        if (!video) GTEST_SKIP() << "no offscreen video: " << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        window_ = SDL_CreateWindow("labels", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (window_) context_ = SDL_GL_CreateContext(window_);
-        if (!context_) GTEST_SKIP() << "no GL context: " << SDL_GetError();
         cache_ = std::make_unique<LabelCache>(text_);
         cache_->setClock(&BlockText::clock);
     }
     void TearDown() override {
         HL_GL_LEAKS_IGNORED;
         cache_.reset();
-        if (context_) SDL_GL_DeleteContext(context_);
-        if (window_) SDL_DestroyWindow(window_);
+        OffscreenGlTest::TearDown();
     }
     // The whole texture behind a label, rows as uploaded.
     std::vector<unsigned char> texels(const Label& l, int& w, int& h) {
@@ -90,8 +75,6 @@ protected:
     }
 
     BlockText text_;
-    SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
     std::unique_ptr<LabelCache> cache_;
 };
 

@@ -5,14 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "support/OffscreenGl.h"
 
 namespace hl {
 namespace {
@@ -45,36 +42,9 @@ public:
     std::size_t count = 0;
 };
 
-class LabelFitTest : public testing::Test {
+class LabelFitTest : public OffscreenGlTest {
 protected:
-    void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_disable();  // Mesa's compiled shaders hold blocks the leak checker cannot see
-        lsanDisabled_ = true;
-#endif
-        static const bool video = [] {
-            SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-            return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-        }();
-        if (!video) GTEST_SKIP() << "no offscreen video: " << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        window_ = SDL_CreateWindow("labels", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (window_) context_ = SDL_GL_CreateContext(window_);
-        if (!context_) GTEST_SKIP() << "no GL context: " << SDL_GetError();
-    }
-    void TearDown() override {
-        if (context_) SDL_GL_DeleteContext(context_);
-        if (window_) SDL_DestroyWindow(window_);
-#if defined(__SANITIZE_ADDRESS__)
-        if (lsanDisabled_) __lsan_enable();
-#endif
-    }
-
-    SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
-    bool lsanDisabled_ = false;
+    LabelFitTest() : OffscreenGlTest("labels", 64, 64, GlLeaks::ignoredThroughout) {}
 };
 
 TEST_F(LabelFitTest, TextTooWideShrinksThenKeepsWholeSentencesOrWordsWithAnEllipsis) {

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <array>
@@ -22,10 +21,7 @@
 #include "platform/PaintCanvas.h"
 #include "platform/Renderer.h"
 #include "support/CaptureLog.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "support/OffscreenGl.h"
 
 namespace hl {
 namespace {
@@ -38,24 +34,12 @@ struct Centroid {
     float x = 0, y = 0;  // pixels, y upward
 };
 
-class WorldRendererTest : public testing::Test {
+class WorldRendererTest : public OffscreenGlTest {
 protected:
+    WorldRendererTest() : OffscreenGlTest("world", kW, kH, GlLeaks::ignoredThroughout, 24) {}
     void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-        // Mesa's software driver keeps a few blocks reachable only from its compiled shader
-        // code, which the leak checker does not scan; it reports them after every test. Leaks
-        // are not checked while the GL context lives (memory errors still are).
-        __lsan_disable();
-        lsanDisabled_ = true;
-#endif
-        if (!videoReady()) GTEST_SKIP() << "no offscreen video: " << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        window_ = SDL_CreateWindow("world", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (window_) context_ = SDL_GL_CreateContext(window_);
-        if (!context_) GTEST_SKIP() << "no GL context: " << SDL_GetError();
+        OffscreenGlTest::SetUp();
+        if (IsSkipped()) return;
         std::string error;
         world_ = WorldRenderer::create(error);
         ASSERT_NE(world_, nullptr) << error;
@@ -70,20 +54,7 @@ protected:
     }
     void TearDown() override {
         world_.reset();
-        if (context_) SDL_GL_DeleteContext(context_);
-        if (window_) SDL_DestroyWindow(window_);
-#if defined(__SANITIZE_ADDRESS__)
-        if (lsanDisabled_) __lsan_enable();
-#endif
-    }
-    // Video stays up for the whole run: quitting it unloads the GL driver, and the leak checker
-    // then reports the driver's own still-held memory as ours.
-    static bool videoReady() {
-        static const bool ready = [] {
-            SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-            return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-        }();
-        return ready;
+        OffscreenGlTest::TearDown();
     }
     GameObject& box(const char* name, Vec3 at, Color color, GameObject* parent = nullptr) {
         GameObject& o = scene_.createObject(name, parent);
@@ -121,12 +92,9 @@ protected:
     CaptureLog log_;
     MemoryKeyValueStore store_;
     Scene scene_{{&log_, &store_, 1}};
-    SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
     std::unique_ptr<WorldRenderer> world_;
     ViewInfo view_;
     std::vector<std::array<unsigned char, 4>> pixels_;
-    bool lsanDisabled_ = false;
 };
 
 // A drag to the right drives toward +x and a drag up toward +z, so the screen must show +x to

@@ -6,48 +6,25 @@
 
 #include <gtest/gtest.h>
 
-#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <array>
 #include <string>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "support/OffscreenGl.h"
 
 namespace hl {
 namespace {
 
 constexpr int kW = 120, kH = 80;
 
-class WorldTargetTest : public testing::Test {
+class WorldTargetTest : public OffscreenGlTest {
 protected:
-    void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_disable();  // Mesa's compiled shaders hold blocks the leak checker cannot see
-        lsanDisabled_ = true;
-#endif
-        static const bool video = [] {
-            SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-            return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-        }();
-        if (!video) GTEST_SKIP() << "no offscreen video: " << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        window_ = SDL_CreateWindow("target", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (window_) context_ = SDL_GL_CreateContext(window_);
-        if (!context_) GTEST_SKIP() << "no GL context: " << SDL_GetError();
-    }
+    WorldTargetTest() : OffscreenGlTest("target", kW, kH, GlLeaks::ignoredThroughout) {}
     void TearDown() override {
         target_.reset();
-        if (context_) SDL_GL_DeleteContext(context_);
-        if (window_) SDL_DestroyWindow(window_);
-#if defined(__SANITIZE_ADDRESS__)
-        if (lsanDisabled_) __lsan_enable();
-#endif
+        OffscreenGlTest::TearDown();
     }
     // Red on the left half of the world, green on the right, as a world renderer would draw.
     void drawHalves(int w, int h) {
@@ -67,10 +44,7 @@ protected:
         return p;
     }
 
-    SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
     std::unique_ptr<WorldTarget> target_ = std::make_unique<WorldTarget>();
-    bool lsanDisabled_ = false;
 };
 
 TEST_F(WorldTargetTest, AScaledWorldLandsWhereItBelongsOnTheScreen) {

@@ -7,7 +7,7 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { launch, phonePage, serve, webDir } from './support.js';
+import { launch, longMatchRoutes, phonePage, serve, webDir } from './support.js';
 
 const arg = (name, fallback) => {
   const i = process.argv.indexOf(name);
@@ -32,14 +32,7 @@ const download = sizes['hueland.wasm'].gzip + sizes['hueland.js'].gzip;
 
 // Remote values that put the eliminations far off, so every measured frame is one of play.
 const server = await serve({
-  '/settings.json': (req, res) => {
-    res.writeHead(200, { 'Content-Type': 'application/json' });
-    res.end(JSON.stringify({ remoteValuesUrl: `http://${req.headers.host}/values` }));
-  },
-  '/values': (req, res) => {
-    res.writeHead(200, { 'Content-Type': 'application/json' });
-    res.end(JSON.stringify({ first_kill: '600', others_kill: '600', ad2adTime: '60' }));
-  },
+  ...longMatchRoutes,
   // The whole match: the first elimination --match seconds into play takes the player, who
   // does not steer, out.
   '/match-settings.json': (req, res) => {

@@ -8,7 +8,7 @@ import { spawnSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launch, open, phonePage, root, screenshotPixels, serve, waitFrames } from './support.js';
+import { control, freshPage, launch, open, root, screenshotPixels, serve, serveLongMatch, tap, waitFrames } from './support.js';
 
 let browser;
 before(async () => {
@@ -17,14 +17,6 @@ before(async () => {
 after(async () => {
   await browser?.close();
 });
-
-// A fresh profile per test: its own local storage, nothing left from the one before.
-async function freshPage() {
-  const context = await browser.createBrowserContext();
-  const page = await phonePage(context);
-  page.closeAll = () => context.close();
-  return page;
-}
 
 function hsv(r, g, b) {
   const max = Math.max(r, g, b), min = Math.min(r, g, b), d = max - min;
@@ -68,21 +60,6 @@ function vividHues(img, region, minPixels) {
 
 const white = (r, g, b) => r > 225 && g > 225 && b > 225;
 
-// The named control once the game shows it, in CSS pixels of the page.
-async function control(page, name, timeout = 30000) {
-  const handle = await page.waitForFunction(
-    (n) => window.hueland && window.hueland.controls && window.hueland.controls.find((c) => c.name === n),
-    { timeout, polling: 50 },
-    name,
-  );
-  return handle.jsonValue();
-}
-
-async function tap(page, name) {
-  const c = await control(page, name);
-  await page.touchscreen.tap(c.x + c.w / 2, c.y + c.h / 2);
-}
-
 // A control's rectangle as shares of a screenshot drawn at the page's pixel ratio of 2.
 function regionOf(c, img) {
   return { x0: (c.x * 2) / img.width, x1: ((c.x + c.w) * 2) / img.width, y0: (c.y * 2) / img.height, y1: ((c.y + c.h) * 2) / img.height };
@@ -96,7 +73,7 @@ async function playUntil(page, seconds, timeout = 60000) {
 describe('what the player sees', () => {
   test('the main menu shows its title, its buttons with their words and the pawn', async () => {
     const server = await serve();
-    const page = await freshPage();
+    const page = await freshPage(browser);
     try {
       await open(page, `${server.base}/?seed=3`);
       const start = await control(page, 'Start');
@@ -120,7 +97,7 @@ describe('what the player sees', () => {
 
   test('an autostarted match counts down, then paints the ground in the pawns\' colours and ranks them', async (t) => {
     const server = await serveLongMatch();
-    const page = await freshPage();
+    const page = await freshPage(browser);
     try {
       await open(page, `${server.base}/?autostart&seed=5&fixedStep`);
       // Start was pressed on the first frame: the menu is gone and a countdown runs first. The
@@ -163,21 +140,6 @@ describe('what the player sees', () => {
   });
 });
 
-// Remote values that put the eliminations 600 s off, for tests that play longer than the first
-// elimination would let an unsteered pawn live on a slow machine.
-function serveLongMatch() {
-  return serve({
-    '/settings.json': (req, res) => {
-      res.writeHead(200, { 'Content-Type': 'application/json' });
-      res.end(JSON.stringify({ remoteValuesUrl: `http://${req.headers.host}/values` }));
-    },
-    '/values': (req, res) => {
-      res.writeHead(200, { 'Content-Type': 'application/json' });
-      res.end(JSON.stringify({ first_kill: '600', others_kill: '600', ad2adTime: '60' }));
-    },
-  });
-}
-
 describe('touch', () => {
   // Drags from the middle of the screen and holds; returns how far the pawn went meanwhile.
   async function dragAndHold(page, dx, dy) {
@@ -194,7 +156,7 @@ describe('touch', () => {
 
   test('a drag steers the pawn the way it points', async () => {
     const server = await serveLongMatch();
-    const page = await freshPage();
+    const page = await freshPage(browser);
     try {
       await open(page, `${server.base}/?seed=11&fixedStep`);
       await tap(page, 'Start');
@@ -222,7 +184,7 @@ describe('touch', () => {
 describe('the player\'s name', () => {
   test('a name typed into the field is there again after a reload', async () => {
     const server = await serve();
-    const page = await freshPage();
+    const page = await freshPage(browser);
     try {
       await open(page, `${server.base}/?seed=2`);
       const editor = async () => {
@@ -262,7 +224,7 @@ describe('the privacy-policy control', () => {
       },
       '/privacy': (req, res) => res.writeHead(200, { 'Content-Type': 'text/html' }).end('<p>policy</p>'),
     });
-    const page = await freshPage();
+    const page = await freshPage(browser);
     const opened = [];
     // Tabs only: the page's service worker is a target too.
     page.browserContext().on('targetcreated', (t) => t.type() === 'page' && opened.push(t));
@@ -329,7 +291,7 @@ describe('remote values', () => {
       res.writeHead(200, { 'Content-Type': 'application/json' });
       res.end(JSON.stringify({ first_kill: '42', others_kill: '7', ad2adTime: '90' }));
     });
-    const page = await freshPage();
+    const page = await freshPage(browser);
     try {
       await open(page, `${server.base}/?autostart&seed=8`);
       await page.waitForFunction(() => window.hueland.inMatch, { timeout: 30000, polling: 50 });
@@ -372,7 +334,7 @@ describe('remote values', () => {
   for (const c of cases) {
     test(`${c.name} keeps the frames coming and the defaults in play`, { timeout: 90000 }, async () => {
       const server = await serveWith(c.remote);
-      const page = await freshPage();
+      const page = await freshPage(browser);
       try {
         await open(page, `${server.base}/?autostart&seed=8`);
         const first = await page.evaluate(() => window.hueland.frames);
@@ -425,7 +387,7 @@ describe('watching a match by its seed', () => {
   test('?watch=5:3 ends on the results table of the simulator\'s match 3', { timeout: 300000 }, async () => {
     const expected = simulatorTable();
     const server = await serve();
-    const page = await freshPage();
+    const page = await freshPage(browser);
     try {
       await open(page, `${server.base}/?watch=5:3`);
       await page.waitForFunction(() => window.hueland.watch !== undefined, { timeout: 240000, polling: 200 });

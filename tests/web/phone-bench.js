@@ -7,9 +7,7 @@
 //   node tests/web/phone-bench.js --ratios    only the frame interval of an idle match at
 //                                             ratios 1, 2 and 3 (390 x 844 CSS pixels)
 // Needs build/web (bash scripts/web.sh --build) and the packages of install-deps.sh --web.
-import { spawn } from 'node:child_process';
-import { join } from 'node:path';
-import { launch, root, webDir } from './support.js';
+import { launch, serveSite } from './support.js';
 
 const arg = (name, fallback) => {
   const i = process.argv.indexOf(name);
@@ -18,22 +16,6 @@ const arg = (name, fallback) => {
 const loads = arg('--loads', 5);
 const frames = arg('--frames', 300);
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
-
-async function startServer(encodings) {
-  const child = spawn('python3', [join(root, 'web', 'serve.py'), webDir, '--port', '0', '--quiet', '--encodings', encodings], {
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  const base = await new Promise((ok, fail) => {
-    let out = '';
-    child.stdout.on('data', (d) => {
-      out += d;
-      const m = /http:\/\/[\d.]+:\d+/.exec(out);
-      if (m) ok(m[0]);
-    });
-    child.on('exit', (code) => fail(new Error(`serve.py exited with ${code}`)));
-  });
-  return { base, close: () => child.kill() };
-}
 
 const slow4g = { offline: false, latency: 150, downloadThroughput: (1.6e6 / 8), uploadThroughput: (750e3 / 8) };
 
@@ -96,7 +78,7 @@ requestAnimationFrame(frame);
 
 const browser = await launch();
 if (process.argv.includes('--ratios')) {
-  const server = await startServer('br,gzip');
+  const server = await serveSite('br,gzip');
   try {
     console.log('| pixel ratio | frame interval, idle in a match, median of ' + frames + ' |');
     console.log('| --- | --- |');
@@ -115,8 +97,8 @@ if (process.argv.includes('--ratios')) {
   }
   process.exit(0);
 }
-const brotli = await startServer('br,gzip');
-const gzip = await startServer('gzip');
+const brotli = await serveSite('br,gzip');
+const gzip = await serveSite('gzip');
 try {
   const cold = { br: [], gzip: [] };
   for (let i = 0; i < loads; ++i) {

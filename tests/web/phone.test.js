@@ -3,7 +3,7 @@
 // are asked for only when the player says yes. Needs build/web (bash scripts/web.sh --build).
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launch, open, phonePage, screenshotPixels, serve, waitFrames } from './support.js';
+import { control, freshPage, launch, open, phonePage, screenshotPixels, serve, serveLongMatch, tap, waitFrames } from './support.js';
 
 let browser;
 before(async () => {
@@ -12,43 +12,6 @@ before(async () => {
 after(async () => {
   await browser?.close();
 });
-
-async function freshPage(viewport) {
-  const context = await browser.createBrowserContext();
-  const page = await phonePage(context);
-  if (viewport) await page.setViewport({ deviceScaleFactor: 2, isMobile: true, hasTouch: true, ...viewport });
-  page.closeAll = () => context.close();
-  return page;
-}
-
-// Eliminations far off, so a match runs as long as a test needs.
-function serveLongMatch() {
-  return serve({
-    '/settings.json': (req, res) => {
-      res.writeHead(200, { 'Content-Type': 'application/json' });
-      res.end(JSON.stringify({ remoteValuesUrl: `http://${req.headers.host}/values` }));
-    },
-    '/values': (req, res) => {
-      res.writeHead(200, { 'Content-Type': 'application/json' });
-      res.end(JSON.stringify({ first_kill: '600', others_kill: '600', ad2adTime: '60' }));
-    },
-  });
-}
-
-// The named control once the game shows it, in CSS pixels of the page (window.hueland.controls).
-async function control(page, name, timeout = 30000) {
-  const handle = await page.waitForFunction(
-    (n) => window.hueland && window.hueland.controls && window.hueland.controls.find((c) => c.name === n),
-    { timeout, polling: 50 },
-    name,
-  );
-  return handle.jsonValue();
-}
-
-async function tap(page, name) {
-  const c = await control(page, name);
-  await page.touchscreen.tap(c.x + c.w / 2, c.y + c.h / 2);
-}
 
 const state = (page) =>
   page.evaluate(() => ({
@@ -75,7 +38,7 @@ function vivid(img, region) {
 describe('the GL context', () => {
   test('lost mid-match stops the match and says so; restored, the same match goes on drawing', async () => {
     const server = await serveLongMatch();
-    const page = await freshPage();
+    const page = await freshPage(browser);
     try {
       await open(page, `${server.base}/?autostart&seed=7`);
       await page.waitForFunction(() => window.hueland.inMatch, { timeout: 60000, polling: 50 });
@@ -184,7 +147,7 @@ describe('a hidden tab', () => {
 describe('a phone turned sideways', () => {
   test('at 640x360 then widened to 844x390 the text stays 12 points or more, Start answers and the match plays', async () => {
     const server = await serveLongMatch();
-    const page = await freshPage({ width: 640, height: 360 });
+    const page = await freshPage(browser, { width: 640, height: 360 });
     try {
       await open(page, `${server.base}/?seed=4`);
       await waitFrames(page, 10);
@@ -221,7 +184,7 @@ describe('a phone turned sideways', () => {
 describe('the house banner', () => {
   test('its text fits a 320-pixel-wide screen, whole and inside its strip', async () => {
     const server = await serveLongMatch();
-    const page = await freshPage({ width: 320, height: 640 });
+    const page = await freshPage(browser, { width: 320, height: 640 });
     try {
       await open(page, `${server.base}/?autostart&seed=3`);
       // The strip along the bottom, 3 % of the height, its text room 2 % in from either side.
@@ -259,7 +222,7 @@ describe('the house banner', () => {
 describe('the name field on a phone', () => {
   test('shows the default as a placeholder, opens empty with a Done key, keeps the caret when the keyboard resizes the page', async () => {
     const server = await serve();
-    const page = await freshPage({ width: 360, height: 640 });
+    const page = await freshPage(browser, { width: 360, height: 640 });
     try {
       // Count permission requests: none may come from tapping the game.
       await page.evaluateOnNewDocument(() => {
@@ -301,7 +264,7 @@ describe('the name field on a phone', () => {
 describe('reminders', () => {
   test('are asked for only from their own control, under a line saying what they are', async () => {
     const server = await serve();
-    const page = await freshPage();
+    const page = await freshPage(browser);
     try {
       await page.evaluateOnNewDocument(() => {
         window.permissionAsks = 0;
@@ -336,7 +299,7 @@ describe('the full-screen control', () => {
   for (const c of cases) {
     test(`pressed by name with ${c.answer}: asks for full screen, then portrait; the game goes on`, async () => {
       const server = await serve();
-      const page = await freshPage();
+      const page = await freshPage(browser);
       try {
         await page.evaluateOnNewDocument((c) => {
           window.screenCalls = [];
@@ -394,7 +357,7 @@ describe('the full-screen control', () => {
 
   test('is not offered where the browser allows no full screen', async () => {
     const server = await serve();
-    const page = await freshPage();
+    const page = await freshPage(browser);
     try {
       await page.evaluateOnNewDocument(() => {
         Object.defineProperty(Document.prototype, 'fullscreenEnabled', { configurable: true, get: () => false });

@@ -3,31 +3,13 @@
 // trust, and the page installs to a home screen and reloads with the network gone.
 // Needs build/web (bash scripts/web.sh --build).
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { readdirSync, readFileSync } from 'node:fs';
 import { request } from 'node:http';
 import { join, relative } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { brotliDecompressSync, gunzipSync } from 'node:zlib';
-import { launch, phonePage, root, serve, waitFrames, webDir } from './support.js';
-
-// The site's own server (web/serve.py) on a free port.
-async function startServer() {
-  const child = spawn('python3', [join(root, 'web', 'serve.py'), webDir, '--port', '0', '--quiet'], {
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  const base = await new Promise((ok, fail) => {
-    let out = '';
-    child.stdout.on('data', (d) => {
-      out += d;
-      const m = /http:\/\/[\d.]+:\d+/.exec(out);
-      if (m) ok(m[0]);
-    });
-    child.on('exit', (code) => fail(new Error(`serve.py exited with ${code}`)));
-  });
-  return { base, close: () => new Promise((ok) => (child.exitCode !== null ? ok() : (child.once('exit', ok), child.kill()))) };
-}
+import { launch, phonePage, serve, serveSite, waitFrames, webDir } from './support.js';
 
 function get(base, path, headers = {}) {
   return new Promise((ok, fail) => {
@@ -76,7 +58,7 @@ describe('the served folder', () => {
 describe('the server', () => {
   let server;
   before(async () => {
-    server = await startServer();
+    server = await serveSite();
   });
   after(async () => {
     await server?.close();
@@ -133,7 +115,7 @@ describe('installing and playing offline', () => {
   let browser, server;
   before(async () => {
     browser = await launch();
-    server = await startServer();
+    server = await serveSite();
   });
   after(async () => {
     await browser?.close();

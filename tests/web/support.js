@@ -1,7 +1,8 @@
 // Shared pieces of the browser tests: a loopback server for build/web with routes a test can
-// replace (a broken settings file, a remote-values server that never answers), and Debian's
-// Chromium started headless, WebGL 2 on SwiftShader, as a phone held upright.
-import { spawnSync } from 'node:child_process';
+// replace (a broken settings file, a remote-values server that never answers), the site's own
+// server, Debian's Chromium started headless, WebGL 2 on SwiftShader, as a phone held upright,
+// and the game's controls pressed by name.
+import { spawn, spawnSync } from 'node:child_process';
 import { createServer } from 'node:http';
 import { existsSync, mkdtempSync, readFileSync, rmSync, mkdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -51,6 +52,41 @@ export async function serve(routes = {}) {
         server.close(ok);
       }),
   };
+}
+
+// Remote values that put the eliminations 600 s off, for tests that play longer than the first
+// elimination would let an unsteered pawn live on a slow machine.
+export const longMatchRoutes = {
+  '/settings.json': (req, res) => {
+    res.writeHead(200, { 'Content-Type': 'application/json' });
+    res.end(JSON.stringify({ remoteValuesUrl: `http://${req.headers.host}/values` }));
+  },
+  '/values': (req, res) => {
+    res.writeHead(200, { 'Content-Type': 'application/json' });
+    res.end(JSON.stringify({ first_kill: '600', others_kill: '600', ad2adTime: '60' }));
+  },
+};
+
+export function serveLongMatch() {
+  return serve(longMatchRoutes);
+}
+
+// The site's own server (web/serve.py) on a free port; `encodings` (say 'gzip') narrows the
+// compressed copies it may answer with.
+export async function serveSite(encodings) {
+  const args = [join(root, 'web', 'serve.py'), webDir, '--port', '0', '--quiet'];
+  if (encodings) args.push('--encodings', encodings);
+  const child = spawn('python3', args, { stdio: ['ignore', 'pipe', 'inherit'] });
+  const base = await new Promise((ok, fail) => {
+    let out = '';
+    child.stdout.on('data', (d) => {
+      out += d;
+      const m = /http:\/\/[\d.]+:\d+/.exec(out);
+      if (m) ok(m[0]);
+    });
+    child.on('exit', (code) => fail(new Error(`serve.py exited with ${code}`)));
+  });
+  return { base, close: () => new Promise((ok) => (child.exitCode !== null ? ok() : (child.once('exit', ok), child.kill()))) };
 }
 
 function findChromium() {
@@ -106,6 +142,33 @@ export async function phonePage(browser) {
   page.on('console', (m) => page.logs.push(m.text()));
   page.on('pageerror', (e) => page.logs.push(`page error: ${e.message}`));
   return page;
+}
+
+// A phone page in a browser context of its own: its own local storage, nothing left from the
+// page before. `viewport` sets another size (touch and the pixel ratio of 2 stay); closeAll()
+// closes the page with its context.
+export async function freshPage(browser, viewport) {
+  const context = await browser.createBrowserContext();
+  const page = await phonePage(context);
+  if (viewport) await page.setViewport({ deviceScaleFactor: 2, isMobile: true, hasTouch: true, ...viewport });
+  page.closeAll = () => context.close();
+  return page;
+}
+
+// The named control once the game shows it, in CSS pixels of the page (window.hueland.controls).
+export async function control(page, name, timeout = 30000) {
+  const handle = await page.waitForFunction(
+    (n) => window.hueland && window.hueland.controls && window.hueland.controls.find((c) => c.name === n),
+    { timeout, polling: 50 },
+    name,
+  );
+  return handle.jsonValue();
+}
+
+// Taps the middle of the named control.
+export async function tap(page, name) {
+  const c = await control(page, name);
+  await page.touchscreen.tap(c.x + c.w / 2, c.y + c.h / 2);
 }
 
 // Waits until the game has run `count` more frames than it had.
