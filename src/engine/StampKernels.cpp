@@ -513,6 +513,7 @@ __attribute__((target("avx2"))) TexelRect stampAvx2(const Job& j) {
 // uninitialised variables.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 
 namespace {
 
