@@ -29,6 +29,9 @@ mergeInto(LibraryManager.library, {
     context: function () {
       if (!HL.textContext) {
         HL.textCanvas = document.createElement('canvas');
+        // Small: the first drawing makes the canvas's pixels, and a larger first canvas took
+        // several times as long (5 to 17 ms at 512 x 128, 1 to 2 ms at 64 x 64); it grows to
+        // the labels' size, and growing later costs little.
         HL.textCanvas.width = 64;
         HL.textCanvas.height = 64;
         HL.textContext = HL.textCanvas.getContext('2d', { willReadFrequently: true });
@@ -70,13 +73,25 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
+  // The canvas's first drawing makes its pixels and its first text loads the font: several
+  // milliseconds, paid in a frame of their own rather than with the first label's.
+  hlweb_text_warm_up__deps: ['$HL'],
+  hlweb_text_warm_up: function () {
+    var ctx = HL.context();
+    ctx.clearRect(0, 0, 1, 1);
+    ctx.font = HL.font(HL.measureSize);
+    ctx.measureText('Hg');
+  },
+
   hlweb_text_line_height__deps: ['$HL'],
   hlweb_text_line_height: function (px) {
     return HL.metrics(HL.context(), 'Hg', px).height;
   },
 
-  // Draws white text and copies its alpha into `out` (width × height bytes, rows top down).
-  // Returns 0 with the size set when `capacity` is too small, so the caller can grow and retry.
+  // Draws white text and copies its pixels into `out` (width × height RGBA, rows top down; the
+  // game keeps the alpha, a loop compiled with it rather than one here, which the page's script
+  // engine runs slowly until it has warmed up). Returns 0 with the size set when `capacity`
+  // (bytes) is too small, so the caller can grow and retry.
   hlweb_text_rasterize__deps: ['$HL'],
   hlweb_text_rasterize: function (textPtr, px, out, capacity, widthPtr, heightPtr) {
     var text = UTF8ToString(textPtr);
@@ -85,7 +100,7 @@ mergeInto(LibraryManager.library, {
     var m = HL.metrics(ctx, text, px);
     HEAP32[widthPtr >> 2] = m.width;
     HEAP32[heightPtr >> 2] = m.height;
-    if (m.width * m.height > capacity) return 0;
+    if (m.width * m.height * 4 > capacity) return 0;
     var canvas = HL.textCanvas;
     if (canvas.width < m.width || canvas.height < m.height) {
       canvas.width = Math.max(canvas.width, m.width);
@@ -99,9 +114,7 @@ mergeInto(LibraryManager.library, {
     ctx.textAlign = 'left';
     ctx.direction = 'inherit';
     ctx.fillText(text, 0, m.ascent);
-    var pixels = ctx.getImageData(0, 0, m.width, m.height).data;
-    var n = m.width * m.height;
-    for (var i = 0; i < n; ++i) HEAPU8[out + i] = pixels[i * 4 + 3];
+    HEAPU8.set(ctx.getImageData(0, 0, m.width, m.height).data, out);
     return 1;
   },
 

@@ -38,9 +38,19 @@ const Label* LabelCache::get(const void* owner, int slot, std::string_view text,
     }
     if (!entry.current) {
         const bool shown = entry.label.texture != 0;
-        const bool turn = shown ? rebuildsThisFrame_ == 0 || (rebuildsThisFrame_ < kRebuildsPerFrame &&
-                                                              shownSpentMs_ < kShownBudgetMs)
-                                : madeThisFrame_ == 0 || newSpentMs_ < (text_.dear() ? kDearNewBudgetMs : kNewBudgetMs);
+        const double newBudget = text_.dear() ? kDearNewBudgetMs : kNewBudgetMs;
+        bool turn = shown ? rebuildsThisFrame_ == 0 || (rebuildsThisFrame_ < kRebuildsPerFrame &&
+                                                        shownSpentMs_ < kShownBudgetMs)
+                          : madeThisFrame_ == 0 ? firstNewTurn() : newSpentMs_ < newBudget;
+        if (turn && !shown && !warm_) {
+            // The rasterizer's one-off start (the browser's first canvas drawing) counts as
+            // this frame's new labels; what is left of the budget goes on labels.
+            const double t0 = clock_();
+            text_.warmUp();
+            warm_ = true;
+            newSpentMs_ += clock_() - t0;
+            turn = newSpentMs_ < newBudget;
+        }
         if (turn) {
             const double t0 = clock_();
             rebuild(entry);
@@ -55,6 +65,15 @@ const Label* LabelCache::get(const void* owner, int slot, std::string_view text,
         }
     }
     return entry.label.texture ? &entry.label : nullptr;
+}
+
+bool LabelCache::firstNewTurn() {
+    // A frame already long before its labels (the first, which makes the GL objects and sends
+    // the ground) leaves its new labels to the next; the one after a deferred frame always
+    // makes one, so a machine slow in every frame still shows every label in the end.
+    if (frameSpentMs_ < kBusyFrameMs || deferred_) return true;
+    deferring_ = true;
+    return false;
 }
 
 GLuint LabelCache::pageTexture(int page) {
@@ -201,6 +220,9 @@ void LabelCache::endFrame() {
     ++frame_;
     rebuildsThisFrame_ = madeThisFrame_ = 0;
     shownSpentMs_ = newSpentMs_ = 0.0;
+    frameSpentMs_ = 0.0;
+    deferred_ = deferring_;
+    deferring_ = false;
     if (frame_ % 60 != 0) return;
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (frame_ - it->second.lastUsed > kKeepFrames) {

@@ -14,7 +14,10 @@
 // kShownBudgetMs on them (the others keep their old image a frame or two longer), and makes new
 // labels only while it has spent less than kNewBudgetMs (kDearNewBudgetMs where rasterising is
 // dear; the others appear a frame later). Each
-// kind always gets one label a frame, so everything is shown in the end. Where rasterising is
+// kind gets one label a frame even over budget, so everything is shown in the end; only a frame
+// the host says was already long before its UI (more than kBusyFrameMs: the first frame, which
+// makes the GL objects) leaves its first new label to the next. A rasterizer's one-off start
+// (TextRasterizer::warmUp) is paid as the first new label's turn. Where rasterising is
 // cheap (the desktop's font library) a whole screen still comes up in one frame; where it is dear
 // (the browser's canvas text) a table fills in over a few frames.
 //
@@ -61,6 +64,8 @@ public:
                      float minShrink = kMinShrink);
     // Ends a frame: forgets labels nobody asked for in the last kKeepFrames frames.
     void endFrame();
+    // What the frame has taken before its UI, on the host's clock (0 where no host says).
+    void setFrameSpent(double ms) { frameSpentMs_ = ms; }
 
     TextRasterizer& text() { return text_; }
     // Textures made since creation (each one a glTexImage2D: one per atlas page); lets tests
@@ -79,6 +84,7 @@ public:
     static constexpr double kShownBudgetMs = 2.0;
     static constexpr double kNewBudgetMs = 8.0;
     static constexpr double kDearNewBudgetMs = 4.0;  // for a dear() rasterizer
+    static constexpr double kBusyFrameMs = 4.0;
     // An atlas page: 4 MiB, the largest size every WebGL 2 device must take.
     static constexpr int kPageSize = 2048;
     static constexpr int kMaxPages = 4;
@@ -112,6 +118,8 @@ private:
     bool place(int w, int h, AtlasSlot& slot);
     GLuint pageTexture(int page);
     void giveBack(Entry& entry);
+    // Whether the frame's first new label may be made now.
+    bool firstNewTurn();
 
     TextRasterizer& text_;
     std::unordered_map<Key, Entry, KeyHash> entries_;
@@ -124,6 +132,9 @@ private:
     int rebuildsThisFrame_ = 0;
     int madeThisFrame_ = 0;
     double shownSpentMs_ = 0.0, newSpentMs_ = 0.0;
+    double frameSpentMs_ = 0.0;
+    bool deferring_ = false, deferred_ = false;  // this frame, the last one left new labels over
+    bool warm_ = false;
     Clock clock_;
     std::size_t texturesMade_ = 0;
 };

@@ -9,7 +9,8 @@
 
 namespace hl {
 
-// One rasterised line: `width` × `height` coverage values (0 to 255), rows top to bottom.
+// One rasterised line: `width` × `height` coverage values (0 to 255), rows top to bottom, at
+// the start of `coverage` (which may hold more: its room is reused).
 struct TextBitmap {
     int width = 0;
     int height = 0;
@@ -31,6 +32,9 @@ public:
     // True where a label costs milliseconds (the browser's canvas text): the label cache then
     // gives new labels a smaller share of each frame.
     virtual bool dear() const { return false; }
+    // Pays what the first label would cost beyond its own drawing (the browser's first canvas
+    // drawing makes the canvas's pixels); called once, before the first rasterize().
+    virtual void warmUp() {}
 
     static constexpr int kMinPixelSize = 4;
     static constexpr int kMaxPixelSize = 400;

@@ -45,6 +45,7 @@ void UiDrawer::draw(const UiLayout& layout, const ViewInfo& view, const UiDrawSt
     minText_ = kMinTextPoints * view.pixelRatio();
     smallest_ = 0;
     drawn_.clear();
+    labels_.setFrameSpent(state.frameSpentMs);
     painter_.begin(view.drawableWidth, view.drawableHeight);
     drawWorldLabels(layout, view);
     for (const UiNode& node : layout.nodes()) drawNode(node);

@@ -31,6 +31,7 @@ struct UiDrawState {
     bool caretVisible = true;                    // the blink phase
     std::size_t caret = std::string_view::npos;  // bytes of the field's text before the caret; npos: the end
     bool drawFieldText = true;                   // false while a native editor shows the text
+    double frameSpentMs = 0.0;                   // the frame's time before the UI (LabelCache)
 };
 
 // Where a widget's text went in the last frame, in framebuffer pixels: the rectangle it had
@@ -52,6 +53,8 @@ public:
 
     // Builds the GL program and buffers. False with the driver's words in `error` on failure.
     bool init(std::string& error) { return painter_.init(error); }
+    // Ready once the painter's program is linked (at once without parallel compile).
+    GlProgram::State poll(std::string& error) { return painter_.poll(error); }
     // Draws the world labels, then every node of `layout` (built this frame for the view's
     // drawable size) on top. Sets and restores its own GL state.
     void draw(const UiLayout& layout, const ViewInfo& view, const UiDrawState& state);

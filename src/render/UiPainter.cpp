@@ -67,9 +67,7 @@ UiPainter::~UiPainter() {
 }
 
 bool UiPainter::init(std::string& error) {
-    if (!program_.build(kVertex, kFragment, error)) return false;
-    viewportLocation_ = program_.uniform("uViewport");
-    textureLocation_ = program_.uniform("uTexture");
+    program_.start(kVertex, kFragment);
 
     GLint previousVao = 0, previousBuffer = 0, previousTexture = 0, previousAlignment = 4;
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previousVao);
@@ -105,7 +103,17 @@ bool UiPainter::init(std::string& error) {
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
     glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(previousBuffer));
     glBindVertexArray(static_cast<GLuint>(previousVao));
-    return true;
+    return poll(error) != GlProgram::State::Failed;
+}
+
+GlProgram::State UiPainter::poll(std::string& error) {
+    if (program_.state() != GlProgram::State::Pending) return program_.state();
+    const GlProgram::State state = program_.poll(error);
+    if (state == GlProgram::State::Ready) {
+        viewportLocation_ = program_.uniform("uViewport");
+        textureLocation_ = program_.uniform("uTexture");
+    }
+    return state;
 }
 
 void UiPainter::begin(int framebufferWidth, int framebufferHeight) {

@@ -25,7 +25,10 @@ public:
     ~UiPainter();
 
     // Builds the program and buffers. False with the driver's words in `error` on failure.
+    // With parallel compile (GlProgram) the program may still be compiling: poll() until
+    // Ready before drawing.
     bool init(std::string& error);
+    GlProgram::State poll(std::string& error);
     void begin(int framebufferWidth, int framebufferHeight);
     // A filled rectangle with corners rounded by `radius` pixels.
     void rect(float x, float y, float w, float h, Color color, float radius = 0.0f);

@@ -71,22 +71,29 @@ void normalMatrix(const Vec3& ex, const Vec3& ey, const Vec3& ez, float out[9]) 
 
 std::unique_ptr<WorldRenderer> WorldRenderer::create(std::string& error) {
     std::unique_ptr<WorldRenderer> r(new WorldRenderer());
-    std::string why;
-    if (!r->program_.build(kVertex, kFragment, why)) {
-        // Driver logs run over several lines; the first says what failed.
-        error = "cannot build the world shaders: " + why.substr(0, why.find('\n'));
-        return nullptr;
-    }
-    const GlProgram& p = r->program_;
-    r->uMvp_ = p.uniform("uMvp");
-    r->uNormal_ = p.uniform("uNormal");
-    r->uColor_ = p.uniform("uColor");
-    r->uTextured_ = p.uniform("uTextured");
-    r->uTexture_ = p.uniform("uTexture");
-    r->uLight_ = p.uniform("uLight");
+    r->program_.start(kVertex, kFragment);
     r->meshes_ = std::make_unique<Meshes>();
     r->canvases_.reserve(4);
+    if (r->poll(error) == GlProgram::State::Failed) return nullptr;
     return r;
+}
+
+GlProgram::State WorldRenderer::poll(std::string& error) {
+    if (program_.state() != GlProgram::State::Pending) return program_.state();
+    std::string why;
+    const GlProgram::State state = program_.poll(why);
+    if (state == GlProgram::State::Failed) {
+        // Driver logs run over several lines; the first says what failed.
+        error = "cannot build the world shaders: " + why.substr(0, why.find('\n'));
+    } else if (state == GlProgram::State::Ready) {
+        uMvp_ = program_.uniform("uMvp");
+        uNormal_ = program_.uniform("uNormal");
+        uColor_ = program_.uniform("uColor");
+        uTextured_ = program_.uniform("uTextured");
+        uTexture_ = program_.uniform("uTexture");
+        uLight_ = program_.uniform("uLight");
+    }
+    return state;
 }
 
 WorldRenderer::~WorldRenderer() {
@@ -177,6 +184,7 @@ void WorldRenderer::draw(Scene& scene, ViewInfo& view) {
     glDepthMask(GL_TRUE);
     glClearColor(0.17f, 0.20f, 0.27f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (program_.state() != GlProgram::State::Ready) return;
 
     program_.use();
     glUniform3f(uLight_, kLight.x, kLight.y, kLight.z);

@@ -28,8 +28,11 @@ class PaintCanvas;
 
 class WorldRenderer {
 public:
-    // nullptr and `error` set (one line) when the shaders do not build.
+    // nullptr and `error` set (one line) when the shaders do not build. With parallel compile
+    // (GlProgram) the renderer may come back still compiling: poll() until Ready before draw().
     static std::unique_ptr<WorldRenderer> create(std::string& error);
+    // Ready once the program is linked; Failed with `error` set (one line) when it did not.
+    GlProgram::State poll(std::string& error);
     ~WorldRenderer();
     WorldRenderer(const WorldRenderer&) = delete;
     WorldRenderer& operator=(const WorldRenderer&) = delete;
@@ -38,7 +41,8 @@ public:
     // camera: looking down at the origin from above.
     static Mat4 cameraMatrix(const Scene& scene, int drawableWidth, int drawableHeight);
 
-    // Sets view.viewProjection from the camera, clears the frame and draws the world.
+    // Sets view.viewProjection from the camera, clears the frame and draws the world (only the
+    // clear before poll() said Ready).
     void draw(Scene& scene, ViewInfo& view);
     // The pawn to mark as the player's: a ring on the ground round it and an arrow ahead of it
     // along its heading, drawn whenever it is active. Null: no mark. Borrowed; must stay valid

@@ -33,13 +33,45 @@ WorldTarget::~WorldTarget() {
 }
 
 bool WorldTarget::init(std::string& error) {
-    if (!program_.build(kVertex, kFragment, error)) return false;
-    textureLocation_ = program_.uniform("uWorld");
+    program_.start(kVertex, kFragment);
     glGenVertexArrays(1, &vao_);
-    return true;
+    return poll(error) != GlProgram::State::Failed;
+}
+
+GlProgram::State WorldTarget::poll(std::string& error) {
+    if (program_.state() != GlProgram::State::Pending) return program_.state();
+    const GlProgram::State state = program_.poll(error);
+    if (state == GlProgram::State::Ready) textureLocation_ = program_.uniform("uWorld");
+    return state;
+}
+
+bool WorldTarget::confirm() {
+    if (!unconfirmed_ || !fence_) return true;
+    GLint status = GL_UNSIGNALED;
+    GLsizei length = 0;
+    glGetSynciv(fence_, GL_SYNC_STATUS, 1, &length, &status);
+    if (status != GL_SIGNALED) return true;
+    glDeleteSync(fence_);
+    fence_ = nullptr;
+    unconfirmed_ = false;
+    // The driver is done with everything up to the last frame's end: these answer at once.
+    // Until now the world went into the buffers unasked; had they been refused, those few
+    // frames showed no world, and from here it is drawn straight to the screen.
+    glBindFramebuffer(GL_FRAMEBUFFER, samplesFbo_);
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+    complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (complete) return true;
+    release();
+    failed_ = true;
+    return false;
 }
 
 void WorldTarget::release() {
+    if (fence_) glDeleteSync(fence_);
+    fence_ = nullptr;
+    unconfirmed_ = false;
     if (samplesFbo_) glDeleteFramebuffers(1, &samplesFbo_);
     if (resolveFbo_) glDeleteFramebuffers(1, &resolveFbo_);
     GLuint buffers[] = {color_, depth_};
@@ -51,7 +83,8 @@ void WorldTarget::release() {
 }
 
 bool WorldTarget::begin(int width, int height) {
-    if (failed_ || !vao_ || width <= 0 || height <= 0) return false;
+    if (failed_ || !vao_ || width <= 0 || height <= 0 || program_.state() != GlProgram::State::Ready) return false;
+    if (!confirm()) return false;
     if (width != width_ || height != height_) {
         release();
         GLint maxSamples = 0;
@@ -68,7 +101,6 @@ bool WorldTarget::begin(int width, int height) {
         glBindFramebuffer(GL_FRAMEBUFFER, samplesFbo_);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
-        bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         // The multisampled picture is resolved at its own size into a texture to stretch.
         glGenTextures(1, &resolved_);
         glBindTexture(GL_TEXTURE_2D, resolved_);
@@ -81,14 +113,8 @@ bool WorldTarget::begin(int width, int height) {
         glGenFramebuffers(1, &resolveFbo_);
         glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolved_, 0);
-        complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        if (!complete) {
-            release();
-            failed_ = true;
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            return false;
-        }
         width_ = width, height_ = height;
+        unconfirmed_ = true;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, samplesFbo_);
     return true;
@@ -112,6 +138,15 @@ void WorldTarget::end(int screenWidth, int screenHeight) {
     glBindVertexArray(0);
     glBindTexture(GL_TEXTURE_2D, 0);
     glEnable(GL_DEPTH_TEST);
+}
+
+void WorldTarget::endFrame() {
+    if (!unconfirmed_) return;
+    // Only the newest fence counts: once it has passed, nothing of ours is left for the
+    // driver to do, so asking costs a round trip and no wait.
+    if (fence_) glDeleteSync(fence_);
+    fence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();  // a fence never sent would never pass
 }
 
 }  // namespace hl

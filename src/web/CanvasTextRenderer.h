@@ -18,6 +18,7 @@ public:
     bool rasterize(std::string_view text, int pixelSize, TextBitmap& out) override;
     std::size_t rasterCount() const override { return rasterCount_; }
     bool dear() const override { return true; }
+    void warmUp() override;
 
     static constexpr std::size_t kMaxCharacters = 200;
 

@@ -66,6 +66,10 @@ struct WebGame {
     float canvasLeft = 0.0f, canvasTop = 0.0f;
     double previous = 0.0;
     bool contextLost = false;
+    // The programs are linked (at once, unless the context compiles in parallel); until then
+    // frames show the page's background and the page hears of no menu.
+    bool pictureReady = false;
+    bool pictureFailed = false;
     int menuReported = -1;
     std::uint64_t reportedScreen = 0;
     bool resultsReported = false;
@@ -74,6 +78,7 @@ struct WebGame {
     double watchStarted = -1.0;
     long watchSteps = 0;
     bool skipDraw = false;
+    double frameStart = 0.0;
 };
 
 WebGame* game = nullptr;  // the page's one game, alive until the page goes
@@ -181,10 +186,35 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
 // painter and label textures. Made afresh on a restored context, whose old objects are gone;
 // the paint comes back from the CPU canvas, the labels from their text.
 bool makeRenderers(WebGame& g, std::string& error) {
+    // A compiler that works beside the page lets frames run while the programs build. The
+    // extension is asked for on each context: a restored one has none switched on.
+    GlProgram::useParallelCompile(emscripten_webgl_enable_extension(g.context, "KHR_parallel_shader_compile") == EM_TRUE);
+    g.pictureReady = false;
     g.worldTarget = std::make_unique<WorldTarget>();
     g.world = WorldRenderer::create(error);
     g.ui = std::make_unique<UiDrawer>(g.text);
     return g.world && g.worldTarget->init(error) && g.ui->init(error);
+}
+
+// Ready once every program is linked, asked once a frame (the asking never waits); a
+// program the driver refused stops the drawing with a line on the page, as a failed start
+// would.
+bool pollPicture(WebGame& g) {
+    if (g.pictureReady || g.pictureFailed) return g.pictureReady;
+    std::string error;
+    const GlProgram::State states[] = {g.world->poll(error), g.worldTarget->poll(error), g.ui->poll(error)};
+    bool ready = true;
+    for (const GlProgram::State s : states) {
+        if (s == GlProgram::State::Failed) {
+            g.pictureFailed = true;
+            g.log.line("hueland: " + (error.empty() ? std::string("cannot set up drawing") : error));
+            hlweb_page_status("Hueland cannot draw here. Reload the page to try again.");
+            return false;
+        }
+        ready = ready && s == GlProgram::State::Ready;
+    }
+    g.pictureReady = ready;
+    return ready;
 }
 
 // A phone drops the GL context under memory pressure or after a GPU reset. The game stops where
@@ -224,8 +254,10 @@ void frame() {
         g.previous = 0.0;
         return;
     }
+    g.frameStart = start;
     const double frameMs = g.previous > 0.0 ? start - g.previous : 1000.0 / 60.0;
     g.previous = start;
+    pollPicture(g);
 
     refreshSize(g);
     g.editor.poll(g.game->ui());
@@ -248,14 +280,17 @@ void frame() {
 
     const double work = emscripten_get_now() - start;
     const FrameReport r = g.game->report();
-    if (static_cast<int>(r.menuShown) != g.menuReported) {
-        g.menuReported = r.menuShown ? 1 : 0;
+    // The menu is shown once it is drawn.
+    const bool menuShown = r.menuShown && g.pictureReady;
+    if (static_cast<int>(menuShown) != g.menuReported) {
+        g.menuReported = menuShown ? 1 : 0;
         hlweb_page_menu(g.menuReported);
     }
-    hlweb_frame_report(work, frameMs, r.player.x, r.player.z, r.inMatch ? 1 : 0, r.menuShown ? 1 : 0);
+    hlweb_frame_report(work, frameMs, r.player.x, r.player.z, r.inMatch ? 1 : 0, menuShown ? 1 : 0);
     hlweb_frame_state(r.largestStep * 1000.0, r.paused ? 1 : 0, g.ui->smallestTextPixels() / g.pixelRatio);
     // Test drivers find the controls in window.hueland.controls, in the page's client pixels.
-    if (const std::uint64_t screen = g.game->screenSignature(); screen != g.reportedScreen) {
+    // Only controls the player can see: none before the first picture.
+    if (const std::uint64_t screen = g.game->screenSignature(); g.pictureReady && screen != g.reportedScreen) {
         g.reportedScreen = screen;
         hlweb_screen_report(g.game->screenJson(g.canvasLeft, g.canvasTop).c_str());
     }
@@ -361,6 +396,14 @@ int startWebGame() {
         WebGame& w = *game;
         // Steps of a watched match caught up in one frame draw nothing but the last.
         if (w.skipDraw) return;
+        if (!w.pictureReady) {
+            // The page's own background (web/index.html) until the programs are linked.
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, w.view.drawableWidth, w.view.drawableHeight);
+            glClearColor(27.0f / 255.0f, 32.0f / 255.0f, 48.0f / 255.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            return;
+        }
         // The arena at a capped resolution, the UI over it at the screen's own.
         const float ratio = w.view.pixelRatio();
         w.worldView = w.view;
@@ -380,7 +423,9 @@ int startWebGame() {
         state.pressedButton = edit.pressedButton();
         state.pointerKnown = edit.pointer(state.pointerX, state.pointerY);
         state.drawFieldText = false;
+        state.frameSpentMs = emscripten_get_now() - w.frameStart;
         w.ui->draw(w.game->layout(), w.view, state);
+        w.worldTarget->endFrame();
     });
 
     emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, onMouse);

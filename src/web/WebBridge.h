@@ -8,6 +8,7 @@
 extern "C" {
 int hlweb_text_measure(const char* text, int pixelSize, int* width, int* height);
 int hlweb_text_line_height(int pixelSize);
+void hlweb_text_warm_up();
 int hlweb_text_rasterize(const char* text, int pixelSize, std::uint8_t* out, int capacity, int* width, int* height);
 
 char* hlweb_storage_get(const char* key);

@@ -40,8 +40,16 @@ public:
         return true;
     }
     std::size_t rasterCount() const override { return made; }
+    void warmUp() override {
+        ++warmUps;
+        madeBeforeWarmUp = made;
+        clockMs += warmUpMs;
+    }
     std::size_t made = 0;
     bool slow = false;  // as the browser's canvas text, read back from the GPU
+    double warmUpMs = 0.0;
+    int warmUps = 0;
+    std::size_t madeBeforeWarmUp = 0;
     // The cache's clock: only rasterising moves it, by what a label costs.
     static inline double clockMs = 0.0;
     static double clock() { return clockMs; }
@@ -190,6 +198,33 @@ TEST_F(LabelCacheTest, DearNewLabelsAreSpreadOverFramesAndAllArrive) {
     }
     EXPECT_EQ(shown, kRows);
     EXPECT_GE(frames, 4);
+}
+
+// The browser's first frame makes the GL objects and sends the ground before its UI: such a
+// frame leaves its new labels to the next, which makes them even if it is long too (so a machine
+// slow in every frame still shows them), and the rasterizer's one-off start is paid once, before
+// the first label and inside that frame's budget.
+TEST_F(LabelCacheTest, ABusyFrameLeavesNewLabelsToTheNextAndTheStartIsPaidOnce) {
+    HL_GL_LEAKS_IGNORED;
+    text_.slow = true;  // 3 ms a label against the 8 ms for new ones
+    text_.warmUpMs = 5.0;
+    int owners[3];
+    auto frame = [&](double spentBeforeUi) {
+        cache_->setFrameSpent(spentBeforeUi);
+        int shown = 0;
+        for (int& o : owners) shown += cache_->get(&o, 0, "row", 20) ? 1 : 0;
+        cache_->endFrame();
+        return shown;
+    };
+    const double busy = LabelCache::kBusyFrameMs + 6.0;
+    EXPECT_EQ(frame(busy), 0);
+    EXPECT_EQ(text_.warmUps, 0) << "a busy frame starts nothing";
+    EXPECT_EQ(frame(busy), 1) << "the start (5 ms) and one label (3 ms) fill the budget";
+    EXPECT_EQ(text_.warmUps, 1);
+    EXPECT_EQ(text_.madeBeforeWarmUp, 0u) << "paid before the first label";
+    EXPECT_EQ(frame(0.0), 3);
+    EXPECT_EQ(text_.warmUps, 1) << "paid once";
+    EXPECT_EQ(text_.made, 3u);
 }
 
 }  // namespace

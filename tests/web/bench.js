@@ -122,6 +122,8 @@ try {
   const max = (v) => v.reduce((a, b) => Math.max(a, b), 0);
   console.log(`| frame work in the game (wasm), a whole match with the results, ${whole.length} frames (${wholeInMatch} to the match's end) | median ${ms(median(whole))}, p99 ${ms(quantile(whole, 0.99))}, max ${ms(max(whole))} (after the first frame ${ms(max(whole.slice(1)))}); frames over 16 ms: ${whole.filter((w) => w > 16).length} |`);
   console.log(`(frames over 16 ms, by their place among the ${whole.length}: ${whole.map((w, i) => [w, i]).filter(([w]) => w > 16).map(([w, i]) => `${i}: ${ms(w)}`).join(', ')})`);
+  // Start-up's frames: the programs, the GL objects, the ground and the first labels land here.
+  console.log(`(the first frames of that run: ${whole.slice(0, 8).map(ms).join(', ')})`);
 } finally {
   await browser.close();
   await server.close();
