@@ -118,6 +118,7 @@ int runDesktop(const DesktopOptions& options) {
 
     long frame = 0;
     bool lastFrame = false;
+    Uint64 frameStart = 0;
     Scene& scene = game.scene();
     std::uint64_t dumpedControls = 0;
     bool layoutDumpFailed = false;
@@ -135,7 +136,9 @@ int runDesktop(const DesktopOptions& options) {
                 }
             }
         }
-        ui->draw(game.layout(), view, game.ui(), editor.focusTicks());
+        const double spentMs = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) * 1000.0 /
+                               static_cast<double>(SDL_GetPerformanceFrequency());
+        ui->draw(game.layout(), view, game.ui(), editor.focusTicks(), spentMs);
         if (lastFrame && !options.screenshotPath.empty()) screenshot.capture(view.drawableWidth, view.drawableHeight);
         if (lastFrame && !options.textDumpPath.empty()) ui->drawer().writeDrawnTexts(textDump);
     });
@@ -193,6 +196,7 @@ int runDesktop(const DesktopOptions& options) {
         if (quit) break;
 
         ++frame;
+        frameStart = SDL_GetPerformanceCounter();
         lastFrame = options.frames > 0 && frame >= options.frames;
         const double clock = static_cast<double>(SDL_GetPerformanceCounter() - started) * tick;
         game.frame(clock);

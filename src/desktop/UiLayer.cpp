@@ -23,7 +23,8 @@ std::unique_ptr<UiLayer> UiLayer::create(const std::string& fontPath, std::strin
     return layer;
 }
 
-void UiLayer::draw(const UiLayout& layout, const ViewInfo& view, const UiInput& input, std::uint32_t editingSince) {
+void UiLayer::draw(const UiLayout& layout, const ViewInfo& view, const UiInput& input, std::uint32_t editingSince,
+                   double frameSpentMs) {
     if (view.drawableWidth <= 0 || view.drawableHeight <= 0) return;
     // The caret is shown for this long, then hidden as long.
     constexpr std::uint32_t kCaretBlinkMs = 530;
@@ -34,6 +35,7 @@ void UiLayer::draw(const UiLayout& layout, const ViewInfo& view, const UiInput& 
     state.pointerKnown = input.pointer(state.pointerX, state.pointerY);
     state.caretVisible = ((SDL_GetTicks() - editingSince) / kCaretBlinkMs) % 2 == 0;
     state.caret = input.caret();
+    state.frameSpentMs = frameSpentMs;
     drawer_.draw(layout, view, state);
 }
 

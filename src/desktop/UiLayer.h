@@ -27,8 +27,10 @@ public:
     // Draws the world-space text labels, then all visible UI on top, into the bound
     // framebuffer, with the name field as `input` edits it (the caret blinking from
     // `editingSince`, in SDL ticks). Sets and restores its own GL state (depth test off,
-    // blending on).
-    void draw(const UiLayout& layout, const ViewInfo& view, const UiInput& input, std::uint32_t editingSince);
+    // blending on). `frameSpentMs`, the frame's time before the UI, lets a long frame (the
+    // first) leave its new labels to the next.
+    void draw(const UiLayout& layout, const ViewInfo& view, const UiInput& input, std::uint32_t editingSince,
+              double frameSpentMs = 0.0);
     // Text images made since creation; steady screens add none (for tests and diagnostics).
     std::size_t rasterCount() const;
     const UiDrawer& drawer() const { return drawer_; }

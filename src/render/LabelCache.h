@@ -17,9 +17,10 @@
 // kind gets one label a frame even over budget, so everything is shown in the end; only a frame
 // the host says was already long before its UI (more than kBusyFrameMs: the first frame, which
 // makes the GL objects) leaves its first new label to the next. A rasterizer's one-off start
-// (TextRasterizer::warmUp) is paid as the first new label's turn. Where rasterising is
-// cheap (the desktop's font library) a whole screen still comes up in one frame; where it is dear
-// (the browser's canvas text) a table fills in over a few frames.
+// (TextRasterizer::warmUp) is paid as the first new label's turn. Both hosts report the time.
+// Where rasterising is cheap (the desktop's font library) a whole screen after the first still
+// comes up in one frame; where it is dear (the browser's canvas text) a table fills in over a
+// few frames.
 //
 // The rasterizer is borrowed and must outlive the cache. Needs a current GL context for every
 // call and the destructor; a call that writes a texture leaves no texture bound and the unpack
