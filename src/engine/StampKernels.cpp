@@ -510,10 +510,12 @@ __attribute__((target("avx2"))) TexelRect stampAvx2(const Job& j) {
 
 #define HL_AVX512 __attribute__((target("avx512f,avx512bw")))
 // g++ 12 takes the headers' deliberately undefined inputs (_mm512_undefined_*) for
-// uninitialised variables.
+// uninitialised variables (clang, which builds the fuzzers, has no such warning).
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
 
 namespace {
 
