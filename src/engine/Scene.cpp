@@ -449,7 +449,7 @@ void Scene::flushDestroyed() {
             return std::find(doomed.begin(), doomed.end(), o.get()) != doomed.end();
         });
         orderDirty_ = true;
-        }
+    }
     inDestroy_ = false;
 }
 

@@ -1,5 +1,7 @@
 #include "render/WorldTarget.h"
 
+#include "render/Gl.h"
+
 #include <algorithm>
 
 namespace hl {
@@ -105,10 +107,7 @@ bool WorldTarget::begin(int width, int height) {
         glGenTextures(1, &resolved_);
         glBindTexture(GL_TEXTURE_2D, resolved_);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        useLinearClampedSampling();
         glBindTexture(GL_TEXTURE_2D, 0);
         glGenFramebuffers(1, &resolveFbo_);
         glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
