@@ -16,6 +16,7 @@
 #include "frontend/HuelandScene.h"
 #include "frontend/HeadlessBackend.h"
 #include "engine/MemoryKeyValueStore.h"
+#include "engine/StampKernels.h"
 #include "match/Bonus.h"
 #include "match/BonusManager.h"
 #include "match/ChildBrusher.h"
@@ -190,12 +191,18 @@ struct RunningMatch {
     }
 };
 
+hl::TexelRect noStamp(const hl::stamp::Job&) { return {}; }
+
 // A frame in which nothing is collected: the pawns steer, move, stamp and claim grid cells.
 // no_effects: every pawn at its base (one 0.01 stamp each, side brushes hidden).
 // all_effects: every pawn under all three effects (one 0.02 stamp and two 0.008 side stamps
 // each, speed-up), the costliest frame without a splash.
-void BM_MatchFrame(benchmark::State& state, bool allEffects) {
+// no_effects_stamps_skipped: no_effects with the stamp's inner loop replaced by one that
+// writes nothing, so what is left is the frame's work besides painting texels: the floor
+// that no faster stamp can take the frame below. The ground is not painted while it runs.
+void BM_MatchFrame(benchmark::State& state, bool allEffects, bool skipStamps) {
     RunningMatch m(allEffects);
+    if (skipStamps) hl::stamp::setActiveKernel(&noStamp);
     std::uint64_t allocs = 0;
     std::uint64_t mark = allocationCount();
     std::int64_t frame = 0;
@@ -212,6 +219,7 @@ void BM_MatchFrame(benchmark::State& state, bool allEffects) {
         ++frame;
     }
     allocs += allocationCount() - mark;
+    hl::stamp::setActiveKernel(nullptr);
     if (m.pickups.count != 0) state.SkipWithError("a pickup was collected during the timed frames");
     if (!m.asIntended(allEffects)) state.SkipWithError("the match ended, a pawn was eliminated or lost an effect");
     const double frames = static_cast<double>(state.iterations());
@@ -366,8 +374,9 @@ void BM_PauseResumeCost(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_MatchFrame, no_effects, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_MatchFrame, all_effects, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_MatchFrame, no_effects, false, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_MatchFrame, all_effects, true, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_MatchFrame, no_effects_stamps_skipped, false, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_MatchFrameWithSplash, no_effects, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_MatchFrameWithSplash, all_effects, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_NaturalFrame, warning, FrameKind::Warning)

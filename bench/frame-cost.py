@@ -74,6 +74,8 @@ def main():
     for k in ("scalar", "sse2", "avx2"):
         row(f"stamp r = 102 px, {k} version", f"BM_StampWith/{k}/scale:0.1", "BM_SpanProbe/scale:0.1")
     row("ordinary 7-pawn frame", "BM_MatchFrame/no_effects", "BM_SpanProbe/scale:0.01", 7)
+    row("ordinary frame, stamps skipped (its work besides painting)", "BM_MatchFrame/no_effects_stamps_skipped",
+        "BM_SpanProbe/scale:0.01", 7)
     row("all-effects frame", "BM_MatchFrame/all_effects", "BM_SpanProbe/scale:0.01", 7)
     row("splash frame", "BM_MatchFrameWithSplash/no_effects", "BM_SpanProbe/scale:0.01", 7)
     row("splash frame, all effects", "BM_MatchFrameWithSplash/all_effects", "BM_SpanProbe/scale:0.01", 7)
