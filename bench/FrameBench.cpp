@@ -376,7 +376,10 @@ void BM_PauseResumeCost(benchmark::State& state) {
 
 BENCHMARK_CAPTURE(BM_MatchFrame, no_effects, false, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_MatchFrame, all_effects, true, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_MatchFrame, no_effects_stamps_skipped, false, true)->Unit(benchmark::kMicrosecond);
+// At its speed the default half second would play past the elimination clock's longest count.
+BENCHMARK_CAPTURE(BM_MatchFrame, no_effects_stamps_skipped, false, true)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(150000);
 BENCHMARK_CAPTURE(BM_MatchFrameWithSplash, no_effects, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_MatchFrameWithSplash, all_effects, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_NaturalFrame, warning, FrameKind::Warning)
