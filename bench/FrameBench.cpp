@@ -75,7 +75,7 @@ struct RunningMatch {
         h.game->observer = &pickups;
         scene.begin();
         // After wake-up, which puts the defaults back. The longest step the clock counts:
-        // 216,000 frames, far more than one run of a benchmark plays.
+        // 216,000 frames, more than one run of a benchmark plays (see kMatchFrames).
         hl::ConfigManager::FIRST_ONE_KILL_SECONDS = hl::ConfigManager::KILL_SECONDS_MAX;
         hl::ConfigManager::REAMINING_KILL_SECONDS = hl::ConfigManager::KILL_SECONDS_MAX;
         h.startButton->click();
@@ -374,12 +374,14 @@ void BM_PauseResumeCost(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_MatchFrame, no_effects, false, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_MatchFrame, all_effects, true, false)->Unit(benchmark::kMicrosecond);
-// At its speed the default half second would play past the elimination clock's longest count.
+// A fixed count: left to itself the library may choose more frames than the elimination
+// clock's longest count (216,000), and the match would end while it is timed.
+constexpr int kMatchFrames = 150000;
+BENCHMARK_CAPTURE(BM_MatchFrame, no_effects, false, false)->Unit(benchmark::kMicrosecond)->Iterations(kMatchFrames);
+BENCHMARK_CAPTURE(BM_MatchFrame, all_effects, true, false)->Unit(benchmark::kMicrosecond)->Iterations(kMatchFrames);
 BENCHMARK_CAPTURE(BM_MatchFrame, no_effects_stamps_skipped, false, true)
     ->Unit(benchmark::kMicrosecond)
-    ->Iterations(150000);
+    ->Iterations(kMatchFrames);
 BENCHMARK_CAPTURE(BM_MatchFrameWithSplash, no_effects, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_MatchFrameWithSplash, all_effects, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_NaturalFrame, warning, FrameKind::Warning)
