@@ -16,10 +16,13 @@ import subprocess
 import sys
 
 
-def run(binary, pattern, reps, cpu):
+def run(binary, pattern, reps, cpu, interleave=False):
+    # Interleaved repetitions put a stamp's runs and its probe's among each other, so a slow
+    # spell of the machine falls on both rather than on one benchmark's block of runs.
     cmd = ([] if cpu is None else ["taskset", "-c", str(cpu)]) + [
         binary, f"--benchmark_filter={pattern}", f"--benchmark_repetitions={reps}",
-        "--benchmark_report_aggregates_only=true", "--benchmark_format=json"]
+        "--benchmark_report_aggregates_only=true", "--benchmark_format=json",
+        f"--benchmark_enable_random_interleaving={'true' if interleave else 'false'}"]
     out = subprocess.run(cmd, check=True, capture_output=True, text=True).stdout
     found = {}
     for b in json.loads(out)["benchmarks"]:
@@ -49,7 +52,7 @@ def main():
     if a.before:
         old.update(run(a.before, frames, a.repetitions, a.cpu))
         old.update(run(a.before, "BM_Stamp/", a.repetitions, a.cpu))
-    new = run(a.bench, stamps, a.repetitions, a.cpu)
+    new = run(a.bench, stamps, a.repetitions, a.cpu, interleave=True)
     new.update(run(a.bench, frames, a.repetitions, a.cpu))
     kinds = run(a.bench, "BM_EveryFrameKind", 1, a.cpu)["BM_EveryFrameKind"]
 
