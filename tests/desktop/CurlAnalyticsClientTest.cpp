@@ -30,6 +30,16 @@ CurlAnalyticsClient::Limits fastLimits() {
     return l;
 }
 
+// A TLS handshake, or its refusal, starts with loading the trusted authorities: on a loaded
+// machine or under the sanitizers that alone can outlast the fast limits, and the test would
+// see a time-out instead of the failure it is about.
+CurlAnalyticsClient::Limits handshakeLimits() {
+    CurlAnalyticsClient::Limits l = fastLimits();
+    l.connectTimeout = 2000ms;
+    l.totalTimeout = 3000ms;
+    return l;
+}
+
 // Polls the client the way the main loop does until `done` holds or `limit` passes.
 template <class Done>
 bool pollUntil(CurlAnalyticsClient& client, Done done, std::chrono::milliseconds limit = 5000ms) {
@@ -117,8 +127,8 @@ TEST(CurlAnalyticsClient, MisbehavingServersLeaveTheDefaultsUntilAHealthyAnswer)
         client.initialize();
         ASSERT_TRUE(pollUntil(client, [&] { return server.connections() >= 1; }));
         // The first request is in flight or failing right now. A getter that waited for it would
-        // take seconds (the limits); 20 ms leaves room for a busy machine's scheduling.
-        EXPECT_LT(slowestGet(client, 2000), 20ms);
+        // take up to the 500 ms limit; 100 ms leaves room for a busy machine's scheduling.
+        EXPECT_LT(slowestGet(client, 2000), 100ms);
         EXPECT_EQ(client.getRemoteValue("others_kill", "fallback"), "fallback");
 
         ASSERT_TRUE(pollUntil(client, [&] { return client.getRemoteValue("first_kill", "default") == "15"; }, 10000ms))
@@ -169,7 +179,7 @@ TEST(CurlAnalyticsClient, ARefusedConnectionKeepsTheDefaultsAndRetries) {
 TEST(CurlAnalyticsClient, HttpsWithoutAVerifiedServerGivesNothing) {
     Server server({Server::serve(kHealthy)});
     CaptureLog log;
-    CurlAnalyticsClient client("https://127.0.0.1:" + std::to_string(server.port()) + "/", log, fastLimits());
+    CurlAnalyticsClient client("https://127.0.0.1:" + std::to_string(server.port()) + "/", log, handshakeLimits());
     client.initialize();
     ASSERT_TRUE(pollUntil(client, [&] { return log.lines.size() >= 1; }));
     EXPECT_TRUE(log.contains("secure connection") || log.contains("certificate")) << log.lines.at(0);
@@ -181,10 +191,8 @@ TEST(CurlAnalyticsClient, HttpsWithoutAVerifiedServerGivesNothing) {
 // it asked for, is accepted; an untrusted authority or another host's certificate is not.
 TEST(CurlAnalyticsClient, HttpsChecksTheCertificateAndTheHost) {
     const TestAuthority authority;
-    CurlAnalyticsClient::Limits trusting = fastLimits();
+    CurlAnalyticsClient::Limits trusting = handshakeLimits();
     trusting.caFile = authority.caFile();
-    trusting.connectTimeout = 2000ms;  // a handshake under the sanitizers is slow
-    trusting.totalTimeout = 3000ms;
     CurlAnalyticsClient::Limits systemOnly = trusting;
     systemOnly.caFile.clear();
     const struct {

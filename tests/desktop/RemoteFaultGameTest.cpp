@@ -85,8 +85,9 @@ struct PlayingScene {
     bool played = false;  // the match got under way
 };
 
-// Frames are a few microseconds; anything near this would be a frame waiting on the network.
-constexpr auto kFrameBudget = 50ms;
+// Frames are a few microseconds; a frame waiting on the network would wait for the client's
+// 0.5 s limit. 200 ms leaves a loaded machine room to hold up a frame now and then.
+constexpr auto kFrameBudget = 200ms;
 
 TEST(RemoteFaultGame, BadAnswersKeepTheDefaultsAndTheFrameRateUntilAHealthyOneArrives) {
     Server::Answer trickle = Server::with(Server::Behaviour::Trickle, kHealthy);

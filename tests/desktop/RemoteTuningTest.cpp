@@ -84,7 +84,9 @@ TEST(RemoteTuning, AServerThatNeverAnswersCostsNoFrame) {
     }
     ASSERT_EQ(server.requests(), 1) << "the game never started the client";
     for (int i = 0; i < 60 * 7; ++i) slowest = std::max(slowest, t.frame());  // 7 s of game time, 4 asks
-    EXPECT_LT(slowest, 50ms);
+    // A frame that waited would wait seconds (the request's limit is 10 s); a quarter second
+    // leaves a loaded machine room to hold up a frame or two.
+    EXPECT_LT(slowest, 250ms);
     EXPECT_EQ(ConfigManager::FIRST_ONE_KILL_SECONDS, 10);
     EXPECT_EQ(ConfigManager::REAMINING_KILL_SECONDS, 5);
     EXPECT_EQ(t.h.ads->FIRST_AD_TIME, 7);

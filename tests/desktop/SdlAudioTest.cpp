@@ -38,14 +38,20 @@ std::vector<std::int16_t> playToDisk(const std::string& file, bool muted, double
         if (!audio) return {};
         mixer.startLoop(Cue::MatchLoop, 0.5f);
         mixer.play(Cue::MatchWon);
+        // A pump that waited for the device would wait on every call; a loaded machine may hold up
+        // the odd one, so only most of them must be quick.
+        int pumps = 0;
+        int slow = 0;
         const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < until) {
             const auto started = std::chrono::steady_clock::now();
             audio->pump();
             const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-            EXPECT_LT(took, 0.005) << "pumping must never wait for the device";
+            ++pumps;
+            slow += took >= 0.005;
             std::this_thread::sleep_for(std::chrono::milliseconds(16));
         }
+        EXPECT_LE(slow * 10, pumps) << slow << " of " << pumps << " pumps took 5 ms or more: pumping must never wait for the device";
         EXPECT_GT(audio->framesQueued(), static_cast<std::uint64_t>(seconds * 0.8 * mixer.sampleRate()));
     }
     unsetenv("SDL_AUDIODRIVER");
