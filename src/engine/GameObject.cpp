@@ -100,17 +100,28 @@ void GameObject::setLocalEulerAngles(Vec3 d) {
     localEuler_ = {wrapDegrees(d.x), wrapDegrees(d.y), wrapDegrees(d.z)};
 }
 
-Vec3 GameObject::position() const {
-    if (!parent_) return localPosition_;
-    return worldAffine(*parent_).apply(localPosition_);
-}
+Vec3 GameObject::positionUnderParent() const { return worldAffine(*parent_).apply(localPosition_); }
 
 void GameObject::setPosition(Vec3 world) {
     if (!parent_) {
         localPosition_ = world;
         return;
     }
+    placeUnder(worldAffine(*parent_), world);
+}
+
+void GameObject::setWorldY(float y) {
+    if (!parent_) {
+        localPosition_.y = y;
+        return;
+    }
     const Affine pa = worldAffine(*parent_);
+    Vec3 world = pa.apply(localPosition_);
+    world.y = y;
+    placeUnder(pa, world);
+}
+
+void GameObject::placeUnder(const Affine& pa, Vec3 world) {
     Mat3 inv;
     // Under a root the parent's world matrix is its local one, whose inverse is kept.
     const bool invertible = parent_->parent_ ? pa.linear.inverse(inv) : TransformMath::localInverse(*parent_, inv);

@@ -32,9 +32,7 @@ void Tweens::update(float deltaTime) {
         // Time runs on for hidden objects so they rejoin the loop where it would be.
         GameObject& object = *e.object;
         if (object.isDestroyed() || !object.activeInHierarchy()) continue;
-        Vec3 p = object.position();
-        p.y = e.fromY + (e.toY - e.fromY) * eased;
-        object.setPosition(p);
+        object.setWorldY(e.fromY + (e.toY - e.fromY) * eased);
     }
 }
 

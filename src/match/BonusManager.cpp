@@ -1,6 +1,7 @@
 #include "match/BonusManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "match/Bonus.h"
@@ -41,8 +42,14 @@ void BonusManager::arm(GameObject& copy, BonusType type) {
 }
 
 Bonus* BonusManager::isCloseToABonus(Vec3 pos) const {
-    for (Bonus* b : bonusList)
-        if (Vec3::distance(b->gameObject().position(), pos) <= REACH) return b;
+    for (Bonus* b : bonusList) {
+        const Vec3 d = b->gameObject().position() - pos;
+        // Every pawn asks of every pickup every frame, and nearly all are far. The distance is
+        // never below any one coordinate's size (the rounded root of a rounded square gives the
+        // number back), so this skips the root without changing a single answer.
+        if (std::fabs(d.x) > REACH || std::fabs(d.y) > REACH || std::fabs(d.z) > REACH) continue;
+        if (d.magnitude() <= REACH) return b;
+    }
     return nullptr;
 }
 

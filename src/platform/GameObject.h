@@ -12,6 +12,7 @@
 namespace hl {
 
 class Scene;
+struct Affine;
 struct TransformMath;
 
 class GameObject {
@@ -46,8 +47,11 @@ public:
     Vec3 localScale() const { return localScale_; }
     void setLocalScale(Vec3 s) { localScale_ = s; }
 
-    Vec3 position() const;
+    // Most objects sit at the root, where this is a copy; the frame asks it of them often.
+    Vec3 position() const { return parent_ ? positionUnderParent() : localPosition_; }
     void setPosition(Vec3 world);
+    // setPosition with only the world height changed, finding the parent's transform once.
+    void setWorldY(float y);
     Vec3 eulerAngles() const;
     void setEulerAngles(Vec3 worldDegrees);
     // Product of the scales up the chain; exact for unrotated hierarchies.
@@ -82,6 +86,8 @@ private:
     friend struct TransformMath;
     GameObject(Scene& scene, std::string name);
     Component& attach(std::unique_ptr<Component> component);
+    Vec3 positionUnderParent() const;
+    void placeUnder(const Affine& parentWorld, Vec3 world);
 
     Scene* scene_;
     std::string name_;

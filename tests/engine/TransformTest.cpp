@@ -128,6 +128,30 @@ TEST_F(TransformTest, SettingAChildsWorldPositionFollowsTheParentsLatestTurnAndS
     }
 }
 
+// The pickups' bob moves only the height: the same bits as reading the world position, changing
+// y and setting it back, at every depth and under a flattened parent.
+TEST_F(TransformTest, SettingOnlyTheWorldHeightLeavesTheBitsOfAWholeSet) {
+    GameObject& grandchild = t.scene.createObject("Grandchild", &child);
+    child.setLocalEulerAngles({10.0f, 33.0f, -5.0f});
+    child.setLocalScale({1.5f, 0.7f, 2.0f});
+    const Vec3 parentScales[] = {{0.2f, 1.0f, 0.3f}, {0.0f, 1.0f, 1.0f}};
+    for (Vec3 scale : parentScales) {
+        parent.setLocalScale(scale);
+        for (GameObject* o : {&parent, &child, &grandchild}) {
+            for (float y : {0.75f, -3.25f, 0.1f}) {
+                o->setLocalPosition({0.3f, 0.4f, -0.7f});
+                Vec3 p = o->position();
+                p.y = y;
+                o->setPosition(p);
+                const Vec3 whole = o->localPosition();
+                o->setLocalPosition({0.3f, 0.4f, -0.7f});
+                o->setWorldY(y);
+                EXPECT_TRUE(o->localPosition().same(whole)) << o->name() << ", y " << y << ", x scale " << scale.x;
+            }
+        }
+    }
+}
+
 TEST_F(TransformTest, RootPositionIsItsLocalPosition) {
     parent.setPosition({5.0f, 6.0f, 7.0f});
     EXPECT_TRUE(parent.localPosition().same({5.0f, 6.0f, 7.0f}));
