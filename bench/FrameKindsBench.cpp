@@ -105,7 +105,10 @@ struct Run {
     hl::Autopilot pilot{h, backend, &adPlayer};
     Events events;
     WarningWatch warning;
-    int menuFrames = 0, resultFrames = 0;
+    int menuFrames = 0, resultFrames = 0, offerFrames = 0;
+    // A person reads the offer for a moment before pressing, so the frames it counts down in
+    // are measured too (the autopilot alone answers in the frame after it comes up).
+    static constexpr int kOfferLookFrames = 30;
 
     hl::SceneServices services() {
         hl::SceneServices s{&log, &store, 5};
@@ -131,6 +134,8 @@ struct Run {
         const bool inMatch = h.game->gameState == hl::GameStates::IN_GAME;
         const bool onMenu = shown(h.ui->mainMenuPanel);
         const bool onResults = shown(h.ui->timeoutPanel);
+        const bool offerUp = shown(h.ui->secondPanel) && !shown(adPlayer.adPanel());
+        offerFrames = offerUp ? offerFrames + 1 : 0;
         warning.remember();
         const Events before = events;
         const std::uint64_t a0 = allocationCount();
@@ -148,7 +153,7 @@ struct Run {
                 resultFrames = 0;
                 h.continueButton->click();
                 pressedContinue = true;
-            } else {
+            } else if (!offerUp || offerFrames > kOfferLookFrames) {
                 pilot.answerOffer();
             }
         }
