@@ -123,14 +123,18 @@ def stats(ms):
 # Frame n runs at game time n / 60 s: the countdown ends at 3 s, the first elimination at 3 + play.
 parts = [("countdown", 0.0, 3.0), ("play", 3.0, 3.0 + play), ("offer and results", 3.0 + play, 1e9)]
 print(f"whole run: {stats([ms for ms, _ in frames])}")
-print(f"  the first frame (window, context, fonts, the whole ground upload): {frames[0][0]:.2f} ms")
+import re
+prepared = re.search(r"first picture was prepared in (\d+) ms", log)
+print("before the window shows, the first draw (the driver's programs, the whole ground): " +
+      (f"{prepared.group(1)} ms" if prepared else "not reported"))
+print(f"  the first frame on the screen: {frames[0][0]:.2f} ms")
 print(f"  every frame after it: {stats([ms for ms, _ in frames[1:]])}")
 for name, t0, t1 in parts:
     ms = [f[0] for n, f in enumerate(frames) if n > 0 and t0 <= n / 60.0 < t1]
     if ms:
         print(f"  {name}: {stats(ms)}")
-slow = [(n, ms) for n, (ms, _) in enumerate(frames) if n > 0 and ms > 33.0]
-print(f"frames over 33 ms after the first: {len(slow)}" +
+slow = [(n, ms) for n, (ms, _) in enumerate(frames) if ms > 33.0]
+print(f"frames over 33 ms, the first included: {len(slow)}" +
       ("" if not slow else " (" + ", ".join(f"frame {n} at {n / 60:.2f} s: {ms:.1f} ms" for n, ms in slow[:12]) + ")"))
 full = 1024 * 1024 * 4
 uploads = [b for n, (_, b) in enumerate(frames) if 3.0 <= n / 60.0 < 3.0 + play]

@@ -1,6 +1,7 @@
 #include "desktop/DesktopApp.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -122,7 +123,7 @@ int runDesktop(const DesktopOptions& options) {
     Scene& scene = game.scene();
     std::uint64_t dumpedControls = 0;
     bool layoutDumpFailed = false;
-    scene.setDrawHook([&] {
+    const auto draw = [&] {
         world->draw(scene, view);
         game.layOut();
         if (!options.dumpLayoutPath.empty() && !layoutDumpFailed) {
@@ -141,7 +142,8 @@ int runDesktop(const DesktopOptions& options) {
         ui->draw(game.layout(), view, game.ui(), editor.focusTicks(), spentMs);
         if (lastFrame && !options.screenshotPath.empty()) screenshot.capture(view.drawableWidth, view.drawableHeight);
         if (lastFrame && !options.textDumpPath.empty()) ui->drawer().writeDrawnTexts(textDump);
-    });
+    };
+    scene.setDrawHook(draw);
 
     game.begin(options.autostart);
     // Scripted runs (tests, screenshots, the benchmark) say what they ran on, to replay it.
@@ -150,6 +152,22 @@ int runDesktop(const DesktopOptions& options) {
         const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
         log.line("hueland: seed " + std::to_string(game.seed()) + ", " + (version ? version : "?") + " on " +
                  (renderer ? renderer : "?"));
+    }
+
+    // The first draw of a run waits for the driver to build its programs and takes the whole
+    // ground: done while the window is still hidden, it holds up no frame on the screen, and
+    // the window shows once it can be drawn at the pace of the rest.
+    {
+        frameStart = SDL_GetPerformanceCounter();
+        draw();
+        glFinish();
+        window->show();
+        if (!options.frameStatsPath.empty()) {
+            const double ms = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) * 1000.0 /
+                              static_cast<double>(SDL_GetPerformanceFrequency());
+            log.line("hueland: the first picture was prepared in " + std::to_string(std::lround(ms)) +
+                     " ms before the window showed");
+        }
     }
 
     constexpr double kMinFrameSeconds = 0.004;

@@ -14,8 +14,8 @@ namespace hl {
 
 class Window {
 public:
-    // Opens a window of `width` × `height` points titled `title`. Returns nullptr and sets
-    // `error` to one line when there is no display or no usable GL context.
+    // Opens a window of `width` × `height` points titled `title`, hidden until show(). Returns
+    // nullptr and sets `error` to one line when there is no display or no usable GL context.
     static std::unique_ptr<Window> create(const std::string& title, int width, int height, bool fullscreen,
                                           std::string& error);
     ~Window();
@@ -30,6 +30,8 @@ public:
     // Switches between a window and desktop fullscreen (F11).
     void toggleFullscreen();
     void swap();
+    // Maps the window: the game shows it once its first picture is ready to draw at once.
+    void show();
     // True once the driver reports that the GL context was reset (a GPU hang or a driver
     // restart). The context is asked for as a robust one so that a reset is reported; drivers
     // without the query never report one. HUELAND_TEST_LOSE_CONTEXT set in the environment
