@@ -107,6 +107,7 @@ DISPLAY=:$(tr -d '\n' <"$work/display") SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_SOFTWAR
   --frame-stats "$work/menu.txt" 2>>"$work/game.log"
 
 python3 - "$work/frames.txt" "$work/time.txt" "$work/menu.txt" "$play" "$work/game.log" <<'EOF'
+import re
 import sys
 
 frames = [tuple(float(v) for v in line.split()) for line in open(sys.argv[1]) if line.strip()]
@@ -123,7 +124,6 @@ def stats(ms):
 # Frame n runs at game time n / 60 s: the countdown ends at 3 s, the first elimination at 3 + play.
 parts = [("countdown", 0.0, 3.0), ("play", 3.0, 3.0 + play), ("offer and results", 3.0 + play, 1e9)]
 print(f"whole run: {stats([ms for ms, _ in frames])}")
-import re
 prepared = re.search(r"first picture was prepared in (\d+) ms", log)
 print("before the window shows, the first draw (the driver's programs, the whole ground): " +
       (f"{prepared.group(1)} ms" if prepared else "not reported"))

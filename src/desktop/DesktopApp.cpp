@@ -123,6 +123,10 @@ int runDesktop(const DesktopOptions& options) {
     Scene& scene = game.scene();
     std::uint64_t dumpedControls = 0;
     bool layoutDumpFailed = false;
+    const double tick = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
+    const auto msSince = [tick](Uint64 since) {
+        return static_cast<double>(SDL_GetPerformanceCounter() - since) * tick * 1000.0;
+    };
     const auto draw = [&] {
         world->draw(scene, view);
         game.layOut();
@@ -137,9 +141,7 @@ int runDesktop(const DesktopOptions& options) {
                 }
             }
         }
-        const double spentMs = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) * 1000.0 /
-                               static_cast<double>(SDL_GetPerformanceFrequency());
-        ui->draw(game.layout(), view, game.ui(), editor.focusTicks(), spentMs);
+        ui->draw(game.layout(), view, game.ui(), editor.focusTicks(), msSince(frameStart));
         if (lastFrame && !options.screenshotPath.empty()) screenshot.capture(view.drawableWidth, view.drawableHeight);
         if (lastFrame && !options.textDumpPath.empty()) ui->drawer().writeDrawnTexts(textDump);
     };
@@ -162,12 +164,9 @@ int runDesktop(const DesktopOptions& options) {
         draw();
         glFinish();
         window->show();
-        if (!options.frameStatsPath.empty()) {
-            const double ms = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) * 1000.0 /
-                              static_cast<double>(SDL_GetPerformanceFrequency());
-            log.line("hueland: the first picture was prepared in " + std::to_string(std::lround(ms)) +
+        if (!options.frameStatsPath.empty())
+            log.line("hueland: the first picture was prepared in " + std::to_string(std::lround(msSince(frameStart))) +
                      " ms before the window showed");
-        }
     }
 
     constexpr double kMinFrameSeconds = 0.004;
@@ -180,7 +179,6 @@ int runDesktop(const DesktopOptions& options) {
     // After a watched match's results show, the window stays this long, then closes.
     constexpr double kWatchLingerSeconds = 3.0;
     double watchEndedAt = -1.0;
-    const double tick = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
     const Uint64 started = SDL_GetPerformanceCounter();
     Uint64 previous = started;
     bool quit = false;
