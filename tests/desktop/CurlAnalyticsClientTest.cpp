@@ -164,7 +164,8 @@ TEST(CurlAnalyticsClient, FollowsHttpRedirects) {
 
 TEST(CurlAnalyticsClient, ARefusedConnectionKeepsTheDefaultsAndRetries) {
     CaptureLog log;
-    CurlAnalyticsClient client("http://127.0.0.1:" + std::to_string(Server::closedPort()) + "/", log, fastLimits());
+    const RefusingPort refusing;
+    CurlAnalyticsClient client(refusing.url(), log, fastLimits());
     client.initialize();
     ASSERT_TRUE(pollUntil(client, [&] { return log.contains("could not connect"); }));
     std::this_thread::sleep_for(300ms);  // several more refusals
@@ -237,8 +238,8 @@ TEST(CurlAnalyticsClient, ShutsDownPromptlyWhileARequestHangsOrBetweenTries) {
     CaptureLog log;
     CurlAnalyticsClient::Limits slow = fastLimits();
     slow.firstRetry = 60s;
-    auto client = std::make_unique<CurlAnalyticsClient>(
-        "http://127.0.0.1:" + std::to_string(Server::closedPort()) + "/", log, slow);
+    const RefusingPort refusing;
+    auto client = std::make_unique<CurlAnalyticsClient>(refusing.url(), log, slow);
     client->initialize();
     ASSERT_TRUE(pollUntil(*client, [&] { return log.contains("trying again in 60 s"); }));
     const auto t0 = Clock::now();

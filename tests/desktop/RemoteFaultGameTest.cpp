@@ -118,7 +118,8 @@ TEST(RemoteFaultGame, BadAnswersKeepTheDefaultsAndTheFrameRateUntilAHealthyOneAr
 }
 
 TEST(RemoteFaultGame, ARefusedConnectionCostsNoFrameAndKeepsTheDefaults) {
-    PlayingScene game("http://127.0.0.1:" + std::to_string(Server::closedPort()) + "/values");
+    const RefusingPort refusing;
+    PlayingScene game(refusing.url("/values"));
     game.playUntil([] { return false; }, 1500ms);
     EXPECT_TRUE(game.defaultsHold());
     EXPECT_LT(game.slowest, kFrameBudget);

@@ -105,13 +105,14 @@ TEST(SimulateRemoteConfig, AnUnhelpfulServerCostsAtMostTheFetchAndChangesNothing
 
     Server hangs({Server::with(Server::Behaviour::Silent)});
     Server garbage({Server::serve("<html>It works!</html>")});
+    const RefusingPort refusing;
     const struct {
         const char* name;
         std::string url;
         const char* logged;
     } cases[] = {
         {"hangs", hangs.url(), "no complete answer"},
-        {"refuses", "http://127.0.0.1:" + std::to_string(Server::closedPort()) + "/", "could not connect"},
+        {"refuses", refusing.url(), "could not connect"},
         {"answers garbage", garbage.url(), "not usable"},
         {"not http", "ftp://127.0.0.1/values", "not an http or https address"},
     };

@@ -82,10 +82,12 @@ LoopbackHttpServer::~LoopbackHttpServer() {
     SSL_CTX_free(static_cast<SSL_CTX*>(tls_));
 }
 
-int LoopbackHttpServer::closedPort() {
-    int port = 0;
-    ::close(listeningSocket(false, port));
-    return port;
+RefusingPort::RefusingPort() { fd_ = listeningSocket(false, port_); }
+
+RefusingPort::~RefusingPort() { ::close(fd_); }
+
+std::string RefusingPort::url(std::string_view path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
 }
 
 std::string LoopbackHttpServer::url(std::string_view path) const {

@@ -66,8 +66,6 @@ public:
     // The request line of each request, in order ("GET /x HTTP/1.1").
     std::vector<std::string> requestLines() const;
 
-    // A loopback port where nothing listens, so a connection there is refused.
-    static int closedPort();
 
 private:
     void acceptLoop();
@@ -90,6 +88,24 @@ private:
     std::vector<std::string> lines_;
     std::vector<std::thread> handlers_;
     std::thread acceptor_;
+};
+
+// A loopback port that refuses every connection for as long as this lives. The socket stays
+// bound without listening: a port merely closed again could be handed to another test's
+// server running beside this one, which would then answer.
+class RefusingPort {
+public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+    int port() const { return port_; }
+    // "http://127.0.0.1:<port><path>"
+    std::string url(std::string_view path = "/") const;
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
 };
 
 }  // namespace hl
