@@ -121,6 +121,7 @@ TEST(RemoteFaultGame, ARefusedConnectionCostsNoFrameAndKeepsTheDefaults) {
     const RefusingPort refusing;
     PlayingScene game(refusing.url("/values"));
     game.playUntil([] { return false; }, 1500ms);
+    EXPECT_TRUE(game.log.contains("could not connect"));
     EXPECT_TRUE(game.defaultsHold());
     EXPECT_LT(game.slowest, kFrameBudget);
     EXPECT_TRUE(game.played) << "the match never started";
