@@ -66,7 +66,6 @@ public:
     // The request line of each request, in order ("GET /x HTTP/1.1").
     std::vector<std::string> requestLines() const;
 
-
 private:
     void acceptLoop();
     void handle(int fd);
