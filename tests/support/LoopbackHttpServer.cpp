@@ -18,7 +18,8 @@ namespace hl {
 
 namespace {
 
-int listeningSocket(bool listening, int& port) {
+// A TCP socket bound to a loopback port the system picks, listening or not.
+int loopbackSocket(bool listening, int& port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) throw std::runtime_error("socket() failed");
     sockaddr_in addr{};
@@ -34,6 +35,10 @@ int listeningSocket(bool listening, int& port) {
     }
     port = ntohs(addr.sin_port);
     return fd;
+}
+
+std::string loopbackUrl(const char* scheme, int port, std::string_view path) {
+    return scheme + std::string("://127.0.0.1:") + std::to_string(port) + std::string(path);
 }
 
 const char* reason(int status) {
@@ -72,7 +77,7 @@ LoopbackHttpServer::LoopbackHttpServer(std::vector<Answer> answers, const Tls& t
 
 LoopbackHttpServer::LoopbackHttpServer(std::vector<Answer> answers) : answers_(std::move(answers)) {
     if (answers_.empty()) answers_.push_back(serve("{}"));
-    listenFd_ = listeningSocket(true, port_);
+    listenFd_ = loopbackSocket(true, port_);
     if (::pipe2(stopPipe_, O_CLOEXEC) != 0) throw std::runtime_error("pipe2() failed");
     acceptor_ = std::thread([this] { acceptLoop(); });
 }
@@ -82,17 +87,13 @@ LoopbackHttpServer::~LoopbackHttpServer() {
     SSL_CTX_free(static_cast<SSL_CTX*>(tls_));
 }
 
-RefusingPort::RefusingPort() { fd_ = listeningSocket(false, port_); }
+RefusingPort::RefusingPort() { fd_ = loopbackSocket(false, port_); }
 
 RefusingPort::~RefusingPort() { ::close(fd_); }
 
-std::string RefusingPort::url(std::string_view path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
-}
+std::string RefusingPort::url(std::string_view path) const { return loopbackUrl("http", port_, path); }
 
-std::string LoopbackHttpServer::url(std::string_view path) const {
-    return (tls_ ? "https" : "http") + std::string("://127.0.0.1:") + std::to_string(port_) + std::string(path);
-}
+std::string LoopbackHttpServer::url(std::string_view path) const { return loopbackUrl(tls_ ? "https" : "http", port_, path); }
 
 std::vector<std::string> LoopbackHttpServer::requestLines() const {
     std::lock_guard lock(mutex_);

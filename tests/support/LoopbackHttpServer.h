@@ -98,7 +98,6 @@ public:
     ~RefusingPort();
     RefusingPort(const RefusingPort&) = delete;
     RefusingPort& operator=(const RefusingPort&) = delete;
-    int port() const { return port_; }
     // "http://127.0.0.1:<port><path>"
     std::string url(std::string_view path = "/") const;
 
