@@ -93,7 +93,9 @@ RefusingPort::~RefusingPort() { ::close(fd_); }
 
 std::string RefusingPort::url(std::string_view path) const { return loopbackUrl("http", port_, path); }
 
-std::string LoopbackHttpServer::url(std::string_view path) const { return loopbackUrl(tls_ ? "https" : "http", port_, path); }
+std::string LoopbackHttpServer::url(std::string_view path) const {
+    return loopbackUrl(tls_ ? "https" : "http", port_, path);
+}
 
 std::vector<std::string> LoopbackHttpServer::requestLines() const {
     std::lock_guard lock(mutex_);
