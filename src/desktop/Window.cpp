@@ -49,6 +49,14 @@ bool canQueryReset() {
            epoxy_has_gl_extension("GL_EXT_robustness");
 }
 
+// The bounds of the display the window is on (the first display before there is a window).
+SDL_Rect displayBounds(SDL_Window* window) {
+    SDL_Rect bounds{0, 0, 0, 0};
+    const int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
+    if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0) bounds = {0, 0, 0, 0};
+    return bounds;
+}
+
 }  // namespace
 
 std::unique_ptr<Window> Window::create(const std::string& title, int width, int height, bool fullscreen,
@@ -76,6 +84,18 @@ std::unique_ptr<Window> Window::create(const std::string& title, int width, int 
     }
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN |
                          (fullscreen ? static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u);
+    // Fullscreen is a request to the window manager; with none (a bare X server, a kiosk) the
+    // window would keep its windowed size while SDL reports the display's. Made at the
+    // display's size, it fills the screen either way.
+    const int windowedWidth = width;
+    const int windowedHeight = height;
+    if (fullscreen) {
+        const SDL_Rect bounds = displayBounds(nullptr);
+        if (bounds.w > 0 && bounds.h > 0) {
+            width = bounds.w;
+            height = bounds.h;
+        }
+    }
     // The attributes must be set before the window exists for the first try to count.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -108,11 +128,16 @@ std::unique_ptr<Window> Window::create(const std::string& title, int width, int 
         return nullptr;
     }
     if (SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
-    return std::unique_ptr<Window>(new Window(window, context, es));
+    return std::unique_ptr<Window>(new Window(window, context, es, windowedWidth, windowedHeight));
 }
 
-Window::Window(SDL_Window* window, SDL_GLContext context, bool es)
-    : window_(window), context_(context), es_(es), canQueryReset_(canQueryReset()) {}
+Window::Window(SDL_Window* window, SDL_GLContext context, bool es, int windowedWidth, int windowedHeight)
+    : window_(window),
+      context_(context),
+      es_(es),
+      canQueryReset_(canQueryReset()),
+      windowedWidth_(windowedWidth),
+      windowedHeight_(windowedHeight) {}
 
 bool Window::contextLost() const {
     if (std::getenv("HUELAND_TEST_LOSE_CONTEXT")) return true;  // the tests' way to lose one
@@ -129,9 +154,23 @@ void Window::size(int& width, int& height) const { SDL_GetWindowSize(window_, &w
 
 void Window::drawableSize(int& width, int& height) const { SDL_GL_GetDrawableSize(window_, &width, &height); }
 
+// The window is also moved and sized by hand both ways, for the same reason as in create():
+// without a window manager nobody acts on the fullscreen request.
 void Window::toggleFullscreen() {
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        SDL_SetWindowFullscreen(window_, 0);
+        SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+        SDL_SetWindowPosition(window_, windowedX_, windowedY_);
+        return;
+    }
+    SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+    SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+    const SDL_Rect bounds = displayBounds(window_);
+    if (bounds.w > 0 && bounds.h > 0) {
+        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+        SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    }
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 void Window::swap() { SDL_GL_SwapWindow(window_); }

@@ -27,7 +27,8 @@ public:
     // Size in points (mouse coordinates) and in framebuffer pixels.
     void size(int& width, int& height) const;
     void drawableSize(int& width, int& height) const;
-    // Switches between a window and desktop fullscreen (F11).
+    // Switches between a window and desktop fullscreen (F11); back in a window it has the
+    // size and place it had before.
     void toggleFullscreen();
     void swap();
     // Maps the window: the game shows it once its first picture is ready to draw at once.
@@ -39,12 +40,17 @@ public:
     bool contextLost() const;
 
 private:
-    Window(SDL_Window* window, SDL_GLContext context, bool es);
+    Window(SDL_Window* window, SDL_GLContext context, bool es, int windowedWidth, int windowedHeight);
 
     SDL_Window* window_;
     SDL_GLContext context_;
     bool es_;
     bool canQueryReset_;
+    // The window's size and place to come back to from fullscreen.
+    int windowedX_ = SDL_WINDOWPOS_CENTERED;
+    int windowedY_ = SDL_WINDOWPOS_CENTERED;
+    int windowedWidth_;
+    int windowedHeight_;
 };
 
 }  // namespace hl

@@ -11,6 +11,8 @@ checks what a person would see, in the game's screenshots or the live screen:
   name       a name typed into the name field is stored, and shows again after a restart
   install    `cmake --install` lays out every file, valid, and the installed game finds its
              settings from where it is installed
+  fullscreen `--fullscreen` fills the screen, with no window manager to ask, and F11 goes
+             back to the 540 x 960 window and out to the whole screen again
   watch      `hueland --watch 5:3` ends on the results table `hueland simulate --seed 5
              --matches 3` prints for match 3, byte for byte
 
@@ -184,10 +186,22 @@ class Session:
                                      stdout=subprocess.DEVNULL, stderr=self.game_log)
         found = self.xdotool("search", "--sync", "--onlyvisible", "--name", "^Hueland$", timeout=30)
         self.window = found.split()[0]
-        geometry = dict(line.split("=", 1) for line in
-                        self.xdotool("getwindowgeometry", "--shell", self.window).split())
-        self.x, self.y = int(geometry["X"]), int(geometry["Y"])
-        self.width, self.height = int(geometry["WIDTH"]), int(geometry["HEIGHT"])
+        self.x, self.y, self.width, self.height = self.geometry()
+
+    def geometry(self):
+        """The game window's place and size on the screen: x, y, width, height."""
+        g = dict(line.split("=", 1) for line in self.xdotool("getwindowgeometry", "--shell", self.window).split())
+        return int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
+
+    def wait_geometry(self, what, wanted, timeout=10):
+        deadline = time.monotonic() + timeout
+        while True:
+            got = self.geometry()
+            if got == wanted:
+                self.x, self.y, self.width, self.height = got
+                return
+            check(time.monotonic() < deadline, f"{what}: the window is at {got}, not {wanted}")
+            time.sleep(0.05)
 
     def wait_game(self, timeout=20):
         try:
@@ -367,6 +381,24 @@ def case_menu(s):
     swatch, fill, _ = dominant(p, SWATCH)
     check(fill > 0.4 and swatch == pawn,
           f"the pawn is {COLOUR_NAMES[pawn]} but the colour control shows {COLOUR_NAMES[swatch]}")
+
+
+def case_fullscreen(s):
+    # The private screen has no window manager: nobody but the game can size its window.
+    s.start_game("--fullscreen", "--seed", "3", "--data-dir", s.path("data"))
+    s.wait_geometry("--fullscreen", (0, 0, 1080, 1920))
+    s.wait_screen("the menu", lambda sc: sc["menu"])
+    time.sleep(0.5)  # a few frames at the new size
+    p = s.shot("fullscreen")
+    yellow = sum(r > 200 and g > 160 and b < 140 for _, _, r, g, b in p.pixels(TITLE))
+    check(yellow > 2000, f"no title across the top of the screen ({yellow} pixels of its colour)")
+    check(share(p, CARD, dark) > 0.25, "the menu card is not drawn across the bottom of the screen")
+    s.xdotool("key", "--window", s.window, "F11")
+    s.wait_geometry("F11 from fullscreen", (270, 480, 540, 960))
+    s.xdotool("key", "--window", s.window, "F11")
+    s.wait_geometry("F11 again", (0, 0, 1080, 1920))
+    s.game.send_signal(signal.SIGTERM)
+    s.wait_game()
 
 
 def case_match(s):
