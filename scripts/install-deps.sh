@@ -19,13 +19,13 @@ build_packages=(
 )
 # The desktop game: window and input, text, OpenGL, its font and fallback fonts with Chinese,
 # Japanese and Korean letters and with emoji, remote values over HTTP(S), reminders through the
-# desktop's notification service.
+# desktop's notification service, ALSA only to silence its own console lines.
 # Installed by default too, so that the play and test commands stay the same once the
 # desktop window lands.
 desktop_packages=(
   libsdl2-dev libsdl2-ttf-dev libepoxy-dev libgl-dev fonts-dejavu-core fonts-droid-fallback fonts-symbola
   libcurl4-openssl-dev
-  libfontconfig-dev libnotify-dev libpng-dev
+  libfontconfig-dev libnotify-dev libpng-dev libasound2-dev
 )
 # The real-window tests and the install check: a virtual X screen drawn by Mesa's software
 # renderer, input sent to it, the test driver, a comma locale for the number format, and

@@ -5,10 +5,21 @@
 #include <string>
 
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 
 namespace hl {
 
+namespace {
+
+// ALSA prints its own lines to stderr on the way to failing, one for each thing it tried;
+// our one line below says what happened. SDL loads the same libasound, so this handler is its.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+}  // namespace
+
 std::unique_ptr<SdlAudio> SdlAudio::open(Mixer& mixer, Log& log) {
+    // Set once and left: SDL's audio thread may call ALSA at any time after the device opens.
+    snd_lib_error_set_handler(quietAlsa);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log.line(std::string("hueland: no sound (") + SDL_GetError() + "); playing silent");
         return nullptr;

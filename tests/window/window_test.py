@@ -354,8 +354,15 @@ def leaderboard_drawn(picture):
 def case_menu(s):
     png = s.path("menu.png")
     layout = s.path("menu.json")
-    s.run_game("--frames", "60", "--screenshot", png, "--seed", "3", "--data-dir", s.path("data"),
-               "--dump-layout", layout)
+    # A sound system that cannot open, as on a machine with no sound card: the game says so in
+    # its one line, without ALSA's own.
+    alsa_conf = s.path("asound.conf")
+    with open(alsa_conf, "w", encoding="utf-8") as f:
+        f.write("pcm.!default { type nosuchkind }\n")
+    s.env.update({"SDL_AUDIODRIVER": "alsa", "ALSA_CONFIG_PATH": alsa_conf})
+    err = s.run_game("--frames", "60", "--screenshot", png, "--seed", "3", "--data-dir", s.path("data"),
+                     "--dump-layout", layout)
+    check("no sound device" in err and "ALSA lib" not in err, f"the sound failure's lines:\n{err}")
     p = read_png(png)
     screen = read_screen(layout)
     check(screen is not None and screen["menu"], f"the game reported no main menu ({screen})")
@@ -674,6 +681,7 @@ CASES = {
     "name": case_name,
     "install": case_install,
     "watch": case_watch,
+    "fullscreen": case_fullscreen,
     "screenshot": case_screenshot,
     "sound": case_sound,
     "names": case_names,
