@@ -19,19 +19,20 @@ build_packages=(
 )
 # The desktop game: window and input, text, OpenGL, its font and fallback fonts with Chinese,
 # Japanese and Korean letters and with emoji, remote values over HTTP(S), reminders through the
-# desktop's notification service, ALSA only to silence its own console lines.
+# desktop's notification service; ALSA only to silence its own console lines, X11 only to ask
+# whether a window manager runs.
 # Installed by default too, so that the play and test commands stay the same once the
 # desktop window lands.
 desktop_packages=(
   libsdl2-dev libsdl2-ttf-dev libepoxy-dev libgl-dev fonts-dejavu-core fonts-droid-fallback fonts-symbola
   libcurl4-openssl-dev
-  libfontconfig-dev libnotify-dev libpng-dev libasound2-dev
+  libfontconfig-dev libnotify-dev libpng-dev libasound2-dev libx11-dev
 )
 # The real-window tests and the install check: a virtual X screen drawn by Mesa's software
-# renderer, input sent to it, the test driver, a comma locale for the number format, and
-# the checkers and icon renderer of the installed files.
+# renderer, input sent to it, a window manager for fullscreen, the test driver, a comma locale
+# for the number format, and the checkers and icon renderer of the installed files.
 window_test_packages=(
-  xvfb xauth xdotool x11-xserver-utils libgl1-mesa-dri locales python3 time
+  xvfb xauth xdotool x11-xserver-utils openbox libgl1-mesa-dri locales python3 time
   librsvg2-bin desktop-file-utils appstream
 )
 

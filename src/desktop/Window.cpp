@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <epoxy/gl.h>
 
 namespace hl {
@@ -49,12 +52,24 @@ bool canQueryReset() {
            epoxy_has_gl_extension("GL_EXT_robustness");
 }
 
-// The bounds of the display the window is on (the first display before there is a window).
-SDL_Rect displayBounds(SDL_Window* window) {
-    SDL_Rect bounds{0, 0, 0, 0};
-    const int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
-    if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0) bounds = {0, 0, 0, 0};
-    return bounds;
+// Fullscreen is a request to the window manager. On X there may be none (a bare X server, a
+// kiosk): then nobody acts on it, the window keeps its size and SDL reports the display's.
+// An EWMH window manager announces itself on the root window; Wayland always has one.
+bool windowManagerRuns(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    Display* display = info.info.x11.display;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                                          &type, &format, &count, &after, &data);
+    if (data) XFree(data);
+    return status == Success && type == XA_WINDOW && count == 1;
 }
 
 }  // namespace
@@ -82,20 +97,8 @@ std::unique_ptr<Window> Window::create(const std::string& title, int width, int 
         error = kNoDisplay;
         return nullptr;
     }
-    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN |
-                         (fullscreen ? static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u);
-    // Fullscreen is a request to the window manager; with none (a bare X server, a kiosk) the
-    // window would keep its windowed size while SDL reports the display's. Made at the
-    // display's size, it fills the screen either way.
-    const int windowedWidth = width;
-    const int windowedHeight = height;
-    if (fullscreen) {
-        const SDL_Rect bounds = displayBounds(nullptr);
-        if (bounds.w > 0 && bounds.h > 0) {
-            width = bounds.w;
-            height = bounds.h;
-        }
-    }
+    // Fullscreen is set once the window exists, when it is known who will act on it.
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     // The attributes must be set before the window exists for the first try to count.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -128,16 +131,17 @@ std::unique_ptr<Window> Window::create(const std::string& title, int width, int 
         return nullptr;
     }
     if (SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
-    return std::unique_ptr<Window>(new Window(window, context, es, windowedWidth, windowedHeight));
+    std::unique_ptr<Window> made(new Window(window, context, es));
+    if (fullscreen) made->setFullscreen(true);
+    return made;
 }
 
-Window::Window(SDL_Window* window, SDL_GLContext context, bool es, int windowedWidth, int windowedHeight)
+Window::Window(SDL_Window* window, SDL_GLContext context, bool es)
     : window_(window),
       context_(context),
       es_(es),
       canQueryReset_(canQueryReset()),
-      windowedWidth_(windowedWidth),
-      windowedHeight_(windowedHeight) {}
+      windowManager_(windowManagerRuns(window)) {}
 
 bool Window::contextLost() const {
     if (std::getenv("HUELAND_TEST_LOSE_CONTEXT")) return true;  // the tests' way to lose one
@@ -154,19 +158,26 @@ void Window::size(int& width, int& height) const { SDL_GetWindowSize(window_, &w
 
 void Window::drawableSize(int& width, int& height) const { SDL_GL_GetDrawableSize(window_, &width, &height); }
 
-// The window is also moved and sized by hand both ways, for the same reason as in create():
-// without a window manager nobody acts on the fullscreen request.
 void Window::toggleFullscreen() {
-    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    setFullscreen((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0);
+}
+
+// With no window manager the window is moved and sized by hand as well, both ways. With one,
+// that would fight it: it keeps the windowed place itself.
+void Window::setFullscreen(bool on) {
+    if (!on) {
         SDL_SetWindowFullscreen(window_, 0);
-        SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
-        SDL_SetWindowPosition(window_, windowedX_, windowedY_);
+        if (!windowManager_) {
+            SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+            SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        }
         return;
     }
-    SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
-    SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
-    const SDL_Rect bounds = displayBounds(window_);
-    if (bounds.w > 0 && bounds.h > 0) {
+    SDL_Rect bounds{0, 0, 0, 0};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (!windowManager_ && display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0) {
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
         SDL_SetWindowPosition(window_, bounds.x, bounds.y);
         SDL_SetWindowSize(window_, bounds.w, bounds.h);
     }

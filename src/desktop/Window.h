@@ -40,17 +40,15 @@ public:
     bool contextLost() const;
 
 private:
-    Window(SDL_Window* window, SDL_GLContext context, bool es, int windowedWidth, int windowedHeight);
+    Window(SDL_Window* window, SDL_GLContext context, bool es);
+    void setFullscreen(bool on);
 
     SDL_Window* window_;
     SDL_GLContext context_;
     bool es_;
     bool canQueryReset_;
-    // The window's size and place to come back to from fullscreen.
-    int windowedX_ = SDL_WINDOWPOS_CENTERED;
-    int windowedY_ = SDL_WINDOWPOS_CENTERED;
-    int windowedWidth_;
-    int windowedHeight_;
+    bool windowManager_;  // one runs, and acts on fullscreen
+    SDL_Rect windowed_{0, 0, 0, 0};  // where to come back to from fullscreen when none does
 };
 
 }  // namespace hl

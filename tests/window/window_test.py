@@ -13,6 +13,8 @@ checks what a person would see, in the game's screenshots or the live screen:
              settings from where it is installed
   fullscreen `--fullscreen` fills the screen, with no window manager to ask, and F11 goes
              back to the 540 x 960 window and out to the whole screen again
+  fullscreen-wm the same under a window manager (Openbox), and the window comes back from
+             fullscreen where it was, however often F11 is pressed
   watch      `hueland --watch 5:3` ends on the results table `hueland simulate --seed 5
              --matches 3` prints for match 3, byte for byte
 
@@ -161,6 +163,7 @@ class Session:
             "XDG_DATA_HOME": os.path.join(self.workdir, "xdg-data"),
         })
         self.game = None
+        self.wm = None
 
     def path(self, name):
         return os.path.join(self.workdir, name)
@@ -194,13 +197,26 @@ class Session:
         return int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
 
     def wait_geometry(self, what, wanted, timeout=10):
+        """Waits for the window's (x, y, width, height); a None in `wanted` takes any value."""
         deadline = time.monotonic() + timeout
         while True:
             got = self.geometry()
-            if got == wanted:
+            if all(w is None or w == g for w, g in zip(wanted, got)):
                 self.x, self.y, self.width, self.height = got
                 return
             check(time.monotonic() < deadline, f"{what}: the window is at {got}, not {wanted}")
+            time.sleep(0.05)
+
+    def start_window_manager(self):
+        ready = self.path("wm-ready")
+        self.env["XDG_CONFIG_HOME"] = self.path("config")  # its defaults, not the user's
+        self.wm_log = open(self.path("wm.log"), "wb")
+        self.wm = subprocess.Popen([self.args.openbox, "--startup", f"touch {ready}"], env=self.env,
+                                   stdout=self.wm_log, stderr=subprocess.STDOUT)
+        deadline = time.monotonic() + 20
+        while not os.path.exists(ready):
+            check(self.wm.poll() is None, f"openbox exited {self.wm.returncode}")
+            check(time.monotonic() < deadline, "openbox did not start within 20 s")
             time.sleep(0.05)
 
     def wait_game(self, timeout=20):
@@ -283,6 +299,10 @@ class Session:
                 self.game.kill()
                 self.game.wait()
             self.game_log.close()
+        if self.wm is not None:
+            self.wm.terminate()
+            self.wm.wait(10)
+            self.wm_log.close()
         self.display.close()
         if os.environ.get("HUELAND_KEEP_WINDOW_TEST") is None:
             shutil.rmtree(self.workdir, ignore_errors=True)
@@ -404,6 +424,26 @@ def case_fullscreen(s):
     s.wait_geometry("F11 from fullscreen", (270, 480, 540, 960))
     s.xdotool("key", "--window", s.window, "F11")
     s.wait_geometry("F11 again", (0, 0, 1080, 1920))
+    s.game.send_signal(signal.SIGTERM)
+    s.wait_game()
+
+
+def case_fullscreen_wm(s):
+    s.start_window_manager()
+    s.start_game("--seed", "3", "--data-dir", s.path("data"))
+    s.wait_geometry("the window", (None, None, 540, 960))
+    windowed = s.geometry()
+    for turn in range(2):
+        s.xdotool("key", "--window", s.window, "F11")
+        s.wait_geometry(f"F11 (turn {turn + 1})", (0, 0, 1080, 1920))
+        s.xdotool("key", "--window", s.window, "F11")
+        s.wait_geometry(f"F11 back (turn {turn + 1})", windowed)
+    s.game.send_signal(signal.SIGTERM)
+    s.wait_game()
+    s.start_game("--fullscreen", "--seed", "3", "--data-dir", s.path("data"))
+    s.wait_geometry("--fullscreen", (0, 0, 1080, 1920))
+    s.xdotool("key", "--window", s.window, "F11")
+    s.wait_geometry("F11 from --fullscreen", (None, None, 540, 960))
     s.game.send_signal(signal.SIGTERM)
     s.wait_game()
 
@@ -682,6 +722,7 @@ CASES = {
     "install": case_install,
     "watch": case_watch,
     "fullscreen": case_fullscreen,
+    "fullscreen-wm": case_fullscreen_wm,
     "screenshot": case_screenshot,
     "sound": case_sound,
     "names": case_names,
@@ -694,12 +735,13 @@ def main():
     parser.add_argument("--xvfb", default="Xvfb")
     parser.add_argument("--xdotool", default="xdotool")
     parser.add_argument("--xmodmap", default="xmodmap")
+    parser.add_argument("--openbox", default="openbox")
     parser.add_argument("--build-dir")
     parser.add_argument("--cmake", default="cmake")
     parser.add_argument("--out")
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
-    for tool in (args.xvfb, args.xdotool, args.xmodmap):
+    for tool in (args.xvfb, args.xdotool, args.xmodmap, args.openbox):
         if shutil.which(tool) is None:
             print(f"window test: {tool} not found (bash scripts/install-deps.sh installs it)",
                   file=sys.stderr)
