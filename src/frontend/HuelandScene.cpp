@@ -198,7 +198,8 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
     // Leaderboard rows down the top-left corner: the body in the pawn's colour with its
     // percentage, then the leader or danger mark, the warning line beside the danger mark.
     GameObject& inGame = panel(s, "In Game", &canvas, {0.0f, 0.0f, 1.0f, 1.0f}, false);
-    wide(inGame, 0.0f, 0.0f, 0.42f, 1.0f);
+    constexpr float kWideColumn = 0.42f;  // a wide screen's share for the leaderboard
+    wide(inGame, 0.0f, 0.0f, kWideColumn, 1.0f);
     h.leaderBoard = &s.createObject("Leader Board Manager").addComponent<LeaderBoardManager>();
     constexpr float kBodyWidth = 0.27f, kMarkX = 0.285f, kMarkWidth = 0.035f;
     for (int i = 0; i < 7; ++i) {
@@ -246,6 +247,9 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
     // the panel alpha, so a press on it still steers.
     GameObject& hintBand =
         panel(s, "Steer Hint", &inGame, {0.2f, 0.16f, 0.6f, 0.05f, Color{0.08f, 0.09f, 0.14f, 0.25f}}, true);
+    // There its parent is the leaderboard's column; the hint stays under the pawn, in the
+    // middle of the whole screen.
+    wide(hintBand, (0.5f - 0.15f) / kWideColumn, 0.16f, 0.3f / kWideColumn, 0.05f);
     UIText& hintText = label(s, "Steer Hint Text", hintBand, {0.0f, 0.0f, 1.0f, 1.0f}, "Drag to steer", 22.0f);
     auto& steerHint = s.createObject("Steer Hint Control").addComponent<SteerHint>();
     steerHint.hint = &hintText;

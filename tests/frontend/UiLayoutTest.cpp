@@ -113,6 +113,23 @@ TEST(UiLayoutTest, OnAWideScreenTheControlsAndTextStayTallEnoughToRead) {
     }
 }
 
+// Where the thumb goes, under the pawn, which the camera keeps in the middle of the view.
+TEST(UiLayoutTest, TheSteeringHintIsCentredUnderThePawnInEveryShape) {
+    MatchFixture f;
+    show(f, f.h.ui->inGamePanel);
+    for (const auto& size : {UiBox{0, 0, 540, 960}, UiBox{0, 0, 1200, 700}, UiBox{0, 0, 640, 360}}) {
+        UiLayout layout;
+        layout.build(f.scene, size.w, size.h);
+        const UiNode* hint = nullptr;
+        for (const UiNode& n : layout.nodes())
+            if (n.object->name() == "Steer Hint") hint = &n;
+        ASSERT_NE(hint, nullptr);
+        const std::string where = std::to_string(int(size.w)) + "x" + std::to_string(int(size.h)) + ": " + describe(*hint);
+        EXPECT_NEAR(hint->box.x + hint->box.w * 0.5f, size.w * 0.5f, 1.0f) << where;
+        EXPECT_LT(hint->box.y + hint->box.h, size.h * 0.5f) << where << ": not low on the screen";
+    }
+}
+
 TEST(UiLayoutTest, HiddenPanelsAndTheirChildrenAreLeftOut) {
     MatchFixture f;
     UiLayout layout;
