@@ -170,7 +170,8 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
     UIText& title = label(s, "Title", titleBand, {0.0f, 0.0f, 1.0f, 1.0f}, "Hueland", 54.0f);
     title.color = kTitleColor;
     GameObject& card = panel(s, "Menu Card", &menu, {0.06f, 0.03f, 0.88f, 0.41f, kPanelColor}, true);
-    wide(card, 0.505f, 0.03f, 0.475f, 0.94f);
+    // Wide panels start above the house banner, which takes the bottom 6 % there.
+    wide(card, 0.505f, 0.08f, 0.475f, 0.89f);
     GameObject& nameObject = s.createObject("Name Field", &card);
     nameObject.addComponent<UIRect>(0.08f, 0.80f, 0.84f, 0.15f, Color{1, 1, 1, 0.12f});
     h.nameField = &nameObject.addComponent<UIInputField>();
@@ -257,7 +258,7 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
 
     // Results: rank, the whole name, the score to the right, one strip per rank.
     GameObject& results = panel(s, "Results", &canvas, {0.05f, 0.07f, 0.9f, 0.86f, kPanelColor}, false);
-    wide(results, 0.22f, 0.03f, 0.56f, 0.94f);
+    wide(results, 0.22f, 0.08f, 0.56f, 0.89f);
     label(s, "Results Title", results, {0.0f, 0.87f, 1.0f, 0.1f}, "Results", 40.0f);
     h.ui = &s.createObject("UI Controller").addComponent<UIController>();
     UIController& ui = *h.ui;

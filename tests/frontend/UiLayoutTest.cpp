@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/HouseAdPlayer.h"
+
 #include <string>
 #include <vector>
 
@@ -41,11 +43,16 @@ void show(MatchFixture& f, GameObject* panel) {
     }
 }
 
+// The house banner along the bottom edge, which stays once shown, counts as a control here:
+// nothing may sit under it.
 TEST(UiLayoutTest, EveryScreenFitsTheWindowWithoutOverlappingControls) {
     const struct {
         float w, h;
     } sizes[] = {{540, 960}, {1080, 1920}, {720, 1280}, {480, 1040}, {844, 390}, {1688, 780}, {640, 360}, {1920, 1080}};
     MatchFixture f;
+    HouseAdPlayer ads;
+    ads.attach(f.scene);
+    ads.showBanner("Hueland: paint the arena, be the last one standing");
     UIController& ui = *f.h.ui;
     for (GameObject* panel : {ui.mainMenuPanel, ui.beforeStartPanel, ui.inGamePanel, ui.timeoutPanel, ui.secondPanel}) {
         show(f, panel);
@@ -59,7 +66,7 @@ TEST(UiLayoutTest, EveryScreenFitsTheWindowWithoutOverlappingControls) {
                 EXPECT_TRUE(n.box.x >= -slack && n.box.y >= -slack && n.box.x + n.box.w <= size.w + slack &&
                             n.box.y + n.box.h <= size.h + slack)
                     << where << ": " << describe(n) << " leaves the window";
-                if (n.button || n.field) controls.push_back(&n);
+                if (n.button || n.field || n.object == ads.bannerStrip()) controls.push_back(&n);
             }
             for (std::size_t i = 0; i < controls.size(); ++i)
                 for (std::size_t j = i + 1; j < controls.size(); ++j)
