@@ -5,11 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/HouseAdPlayer.h"
-
 #include <string>
 #include <vector>
 
+#include "engine/HouseAdPlayer.h"
 #include "platform/GameObject.h"
 #include "platform/TextMesh.h"
 #include "platform/UIButton.h"

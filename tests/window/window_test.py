@@ -14,7 +14,7 @@ checks what a person would see, in the game's screenshots or the live screen:
   fullscreen `--fullscreen` fills the screen, with no window manager to ask, and F11 goes
              back to the 540 x 960 window and out to the whole screen again
   fullscreen-wm the same under a window manager (Openbox), and the window comes back from
-             fullscreen where it was, however often F11 is pressed
+             fullscreen exactly where it was, round trip after round trip
   watch      `hueland --watch 5:3` ends on the results table `hueland simulate --seed 5
              --matches 3` prints for match 3, byte for byte
 
