@@ -203,6 +203,9 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
     wide(inGame, 0.0f, 0.0f, kWideColumn, 1.0f);
     h.leaderBoard = &s.createObject("Leader Board Manager").addComponent<LeaderBoardManager>();
     constexpr float kBodyWidth = 0.27f, kMarkX = 0.285f, kMarkWidth = 0.035f;
+    // Wider there: a small sideways phone draws the percentage at 12 points, and in a body of
+    // the portrait share the player's would run under the "YOU" tag.
+    constexpr float kWideBodyWidth = 0.34f, kWideMarkX = 0.355f;
     for (int i = 0; i < 7; ++i) {
         const float y = 0.955f - 0.042f * static_cast<float>(i);
         GameObject& rowObject = panel(s, "Row " + std::to_string(i + 1), &inGame, {0.025f, y, 0.95f, 0.036f}, true);
@@ -211,6 +214,7 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
         GameObject& body = s.createObject("Body", &rowObject);
         // A dark edge and a shadow, so a row reads over ground of its own colour.
         auto& bodyRect = body.addComponent<UIRect>(0.0f, 0.0f, kBodyWidth, 1.0f);
+        bodyRect.wide(0.0f, 0.0f, kWideBodyWidth, 1.0f);
         bodyRect.border = kRowEdge;
         bodyRect.borderWidth = 1.5f;
         bodyRect.shadow = true;
@@ -222,20 +226,25 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
         mineRect.border = kWhite;
         mineRect.borderWidth = 2.5f;
         GameObject& tag = panel(s, "You Tag", &mine, {0.72f, 0.2f, 0.25f, 0.6f, kBandColor}, true);
-        wide(tag, 0.62f, 0.14f, 0.35f, 0.72f);  // room for "YOU" at 12 points on a low screen
+        wide(tag, 0.64f, 0.14f, 0.33f, 0.72f);  // room for "YOU" at 12 points on a low screen
         label(s, "You", tag, {0.0f, 0.0f, 1.0f, 1.0f}, "YOU", 11.0f);
         mine.setActive(false);
         row.playerMark = &mine;
         GameObject& leader = s.createObject("Leader Mark", &rowObject);
-        leader.addComponent<UIRect>(kMarkX, 0.15f, kMarkWidth, 0.7f);
+        leader.addComponent<UIRect>(kMarkX, 0.15f, kMarkWidth, 0.7f).wide(kWideMarkX, 0.15f, kMarkWidth, 0.7f);
         row.playerLeaderImage = &leader.addComponent<UIImage>(Color{1.0f, 0.84f, 0.0f, 1});
         leader.setActive(false);
         GameObject& danger = s.createObject("Danger Mark", &rowObject);
-        danger.addComponent<UIRect>(kMarkX, 0.15f, kMarkWidth, 0.7f);
+        danger.addComponent<UIRect>(kMarkX, 0.15f, kMarkWidth, 0.7f).wide(kWideMarkX, 0.15f, kMarkWidth, 0.7f);
         row.eliminationImage = &danger.addComponent<UIImage>(Color{0.9f, 0.1f, 0.1f, 1});
         // Beside the mark, out to the row's right end (shares of the mark's own rectangle).
-        const float gap = 0.02f / kMarkWidth, rest = (1.0f - kMarkX - kMarkWidth - 0.02f) / kMarkWidth;
-        GameObject& strip = panel(s, "Warning Strip", &danger, {1.0f + gap, -0.2f, rest, 1.4f, kBandColor}, true);
+        // On a wide screen it reaches past the row, over the arena, so it keeps its portrait
+        // share of the row beside the wider body.
+        const float gap = 0.02f / kMarkWidth;
+        auto upTo = [](float markX, float end) { return (end - markX - kMarkWidth - 0.02f) / kMarkWidth; };
+        GameObject& strip =
+            panel(s, "Warning Strip", &danger, {1.0f + gap, -0.2f, upTo(kMarkX, 1.0f), 1.4f, kBandColor}, true);
+        wide(strip, 1.0f + gap, -0.2f, upTo(kWideMarkX, 1.0f + kWideMarkX - kMarkX), 1.4f);
         UIText& warning = label(s, "Warning", strip, {0.03f, 0.0f, 0.94f, 1.0f}, "", 16.0f, TextAlign::Left);
         warning.color = kWarningColor;
         warning.shrinkToFit = true;  // the name and the seconds, whole

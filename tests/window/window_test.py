@@ -15,6 +15,8 @@ checks what a person would see, in the game's screenshots or the live screen:
              back to the 540 x 960 window and out to the whole screen again
   fullscreen-wm the same under a window manager (Openbox), and the window comes back from
              fullscreen exactly where it was, round trip after round trip
+  wide-board on a small sideways phone's window the player's two-digit percentage on the
+             leaderboard stays clear of its "YOU" tag
   watch      `hueland --watch 5:3` ends on the results table `hueland simulate --seed 5
              --matches 3` prints for match 3, byte for byte
 
@@ -664,6 +666,23 @@ def drawn(dump_path, obj):
     return [d for d in lines if d["object"] == obj or (obj.endswith("*") and d["object"].startswith(obj[:-1]))]
 
 
+def case_wide_board(s):
+    # Watched match 1 of seed 5: 15 s in, the player leads with 12.0 %. 667 x 375 is the
+    # smallest common phone on its side; text there is drawn at its 12-point least.
+    dump = s.path("board.jsonl")
+    s.run_game("--watch", "5:1", "--window", "667x375", "--frames", "900", "--dump-texts", dump,
+               "--data-dir", s.path("data"), timeout=120)
+    tags = drawn(dump, "You")
+    check(len(tags) == 1, f"not one YOU tag on the board: {tags}")
+    tag = tags[0]
+    mine = [d for d in drawn(dump, "Percent") if abs(d["room"][1] - tag["room"][1]) < tag["room"][3]]
+    check(len(mine) == 1 and len(mine[0]["text"]) >= len("%  10.0"),
+          f"no two-digit percentage beside the tag: {mine}")
+    end = mine[0]["drawn"][0] + mine[0]["drawn"][1]
+    check(mine[0]["whole"] and end <= tag["room"][0],
+          f"the player's {mine[0]['text']!r} runs to x {end:.0f}, under the tag from x {tag['room'][0]:.0f}")
+
+
 def case_names(s):
     """Names are shown whole: the warning line keeps its seconds and the results row holds a
     24-character name, read back from the game's own dump of the texts it drew; a Chinese and Japanese name
@@ -723,6 +742,7 @@ CASES = {
     "watch": case_watch,
     "fullscreen": case_fullscreen,
     "fullscreen-wm": case_fullscreen_wm,
+    "wide-board": case_wide_board,
     "screenshot": case_screenshot,
     "sound": case_sound,
     "names": case_names,
