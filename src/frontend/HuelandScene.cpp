@@ -48,6 +48,8 @@ constexpr Color kGoColor{0.16f, 0.62f, 0.38f, 1};
 constexpr Color kQuietColor{1, 1, 1, 0.1f};
 constexpr Color kChipColor{0.08f, 0.09f, 0.14f, 0.78f};
 constexpr Color kRowEdge{0.0f, 0.0f, 0.0f, 0.55f};
+// On a wide screen the house banner takes the bottom 6 %; the panels there start above it.
+constexpr float kWideAboveBanner = 0.08f;
 
 GameObject& panel(Scene& s, const std::string& name, GameObject* parent, UIRect rect, bool active) {
     GameObject& o = s.createObject(name, parent);
@@ -170,8 +172,7 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
     UIText& title = label(s, "Title", titleBand, {0.0f, 0.0f, 1.0f, 1.0f}, "Hueland", 54.0f);
     title.color = kTitleColor;
     GameObject& card = panel(s, "Menu Card", &menu, {0.06f, 0.03f, 0.88f, 0.41f, kPanelColor}, true);
-    // Wide panels start above the house banner, which takes the bottom 6 % there.
-    wide(card, 0.505f, 0.08f, 0.475f, 0.89f);
+    wide(card, 0.505f, kWideAboveBanner, 0.475f, 0.97f - kWideAboveBanner);
     GameObject& nameObject = s.createObject("Name Field", &card);
     nameObject.addComponent<UIRect>(0.08f, 0.80f, 0.84f, 0.15f, Color{1, 1, 1, 0.12f});
     h.nameField = &nameObject.addComponent<UIInputField>();
@@ -267,7 +268,7 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
 
     // Results: rank, the whole name, the score to the right, one strip per rank.
     GameObject& results = panel(s, "Results", &canvas, {0.05f, 0.07f, 0.9f, 0.86f, kPanelColor}, false);
-    wide(results, 0.22f, 0.08f, 0.56f, 0.89f);
+    wide(results, 0.22f, kWideAboveBanner, 0.56f, 0.97f - kWideAboveBanner);
     label(s, "Results Title", results, {0.0f, 0.87f, 1.0f, 0.1f}, "Results", 40.0f);
     h.ui = &s.createObject("UI Controller").addComponent<UIController>();
     UIController& ui = *h.ui;
