@@ -28,12 +28,19 @@ std::unique_ptr<Scene> makeScene(const FrontendSetup& s, FrontendServices& front
     return std::make_unique<Scene>(services);
 }
 
+// A watched match has no store to read the player's palette from; --palette still holds.
+SceneOptions watchOptions(const FrontendSetup& setup) {
+    SceneOptions options = setup.scene;
+    if (setup.palette) options.palette = *setup.palette;
+    return options;
+}
+
 }  // namespace
 
 Frontend::Frontend(FrontendSetup setup)
     : settings_(setup.settings), seed_(setup.watch ? matchSeed(setup.watch->runSeed, setup.watch->match) : setup.seed),
       clock_(setup.clock),
-      watch_(setup.watch ? std::make_unique<WatchedMatch>(*setup.watch, *setup.log, setup.scene.canvasSize) : nullptr),
+      watch_(setup.watch ? std::make_unique<WatchedMatch>(*setup.watch, *setup.log, watchOptions(setup)) : nullptr),
       services_(watch_ ? nullptr
                        : std::make_unique<FrontendServices>(settings_, *setup.log, setup.seed, setup.dataFolder,
                                                             std::move(setup.clients))),

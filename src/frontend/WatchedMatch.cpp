@@ -56,13 +56,11 @@ std::optional<WatchRequest> parseWatchRequest(const std::string& text) {
     return request;
 }
 
-WatchedMatch::WatchedMatch(const WatchRequest& request, Log& log, int canvasSize)
+WatchedMatch::WatchedMatch(const WatchRequest& request, Log& log, const SceneOptions& options)
     : request_(request), analytics_(MemoryAnalyticsClient::Values{}) {
     SceneServices services{&log, &store_, matchSeed(request.runSeed, request.match)};
     services.analytics = &analytics_;
     scene_ = std::make_unique<Scene>(services);
-    SceneOptions options;
-    options.canvasSize = canvasSize;
     h_ = buildHuelandScene(*scene_, options);
     backend_ = std::make_unique<HeadlessBackend>(*scene_, 1.0f / static_cast<float>(request.fps));
     pilot_ = std::make_unique<Autopilot>(h_, *backend_);

@@ -38,7 +38,8 @@ std::optional<WatchRequest> parseWatchRequest(const std::string& text);
 class WatchedMatch : private MatchObserver {
 public:
     // `log` is borrowed. The scene is built at once; call begin() before the first frame.
-    WatchedMatch(const WatchRequest& request, Log& log, int canvasSize);
+    // The options' palette only recolours: the match and its table are the same in any.
+    WatchedMatch(const WatchRequest& request, Log& log, const SceneOptions& options);
     ~WatchedMatch() override;
     WatchedMatch(const WatchedMatch&) = delete;
     WatchedMatch& operator=(const WatchedMatch&) = delete;

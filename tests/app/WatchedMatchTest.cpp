@@ -26,7 +26,9 @@ TEST(WatchedMatchTest, EndsOnTheSimulatorsResultsTableForThatMatch) {
         WatchRequest request;
         request.runSeed = c.seed;
         request.match = c.match;
-        WatchedMatch watched(request, log, setup.canvasSize);
+        SceneOptions options;
+        options.canvasSize = setup.canvasSize;
+        WatchedMatch watched(request, log, options);
         watched.begin();
         int frames = 0;
         while (!watched.results() && frames < 60 * 600) {

@@ -1,6 +1,6 @@
 // The shared front end as a host drives it, headless: what a test driver reads of the screen,
 // which press is the UI's when two fingers are down, the frame clock's two rules, and the
-// watch mode's spelling of a match.
+// watch mode's spelling of a match and its colours.
 #include "frontend/Frontend.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,8 @@
 #include "engine/MemoryKeyValueStore.h"
 #include "frontend/FrameClock.h"
 #include "frontend/WatchedMatch.h"
+#include "match/PlayerController.h"
+#include "screens/SkinManager.h"
 #include "support/CaptureLog.h"
 
 namespace hl {
@@ -148,6 +150,34 @@ TEST(FrontendTest, AWatchedMatchIsSpelledSeedColonMatch) {
         EXPECT_EQ(request->runSeed, c.seed) << c.text;
         EXPECT_EQ(request->match, c.match) << c.text;
     }
+}
+
+// --palette recolours a watched match too; the match itself, and so its table, stays the same.
+TEST(FrontendTest, AWatchedMatchWearsTheCommandLinesPalette) {
+    std::string tables[2];
+    const PaletteKind kinds[] = {PaletteKind::Default, PaletteKind::ColourBlind};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(paletteName(kinds[k]));
+        CaptureLog log;
+        MemoryKeyValueStore store;
+        FrontendSetup setup;
+        setup.log = &log;
+        setup.store = &store;
+        setup.scene.canvasSize = 256;
+        setup.watch = WatchRequest{5, 1};
+        if (kinds[k] != PaletteKind::Default) setup.palette = kinds[k];
+        Frontend game(std::move(setup));
+        game.begin(false);
+        const HuelandScene& h = game.handles();
+        const std::vector<Color>& colours = paletteColors(kinds[k]);
+        EXPECT_EQ(h.skins->colorList, colours);
+        const Color mine = h.player->getPlayerColor();
+        EXPECT_NE(std::find(colours.begin(), colours.end(), mine), colours.end());
+        for (int i = 0; i < 60 * 600 && !game.watchResults(); ++i) game.frame(0.0);
+        ASSERT_NE(game.watchResults(), nullptr);
+        tables[k] = *game.watchResults();
+    }
+    EXPECT_EQ(tables[0], tables[1]);
 }
 
 }  // namespace
