@@ -171,8 +171,9 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
     wide(titleBand, 0.04f, 0.74f, 0.42f, 0.2f);
     UIText& title = label(s, "Title", titleBand, {0.0f, 0.0f, 1.0f, 1.0f}, "Hueland", 54.0f);
     title.color = kTitleColor;
-    GameObject& card = panel(s, "Menu Card", &menu, {0.06f, 0.03f, 0.88f, 0.41f, kPanelColor}, true);
-    wide(card, 0.505f, kWideAboveBanner, 0.475f, 0.97f - kWideAboveBanner);
+    // Clear of the pawn in the middle, which wears the colour being chosen, even on a 4:3 screen.
+    GameObject& card = panel(s, "Menu Card", &menu, {0.06f, 0.03f, 0.88f, 0.39f, kPanelColor}, true);
+    wide(card, 0.56f, kWideAboveBanner, 0.42f, 0.97f - kWideAboveBanner);
     GameObject& nameObject = s.createObject("Name Field", &card);
     nameObject.addComponent<UIRect>(0.08f, 0.80f, 0.84f, 0.15f, Color{1, 1, 1, 0.12f});
     h.nameField = &nameObject.addComponent<UIInputField>();

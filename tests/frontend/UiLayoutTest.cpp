@@ -1,6 +1,6 @@
 // The screens as laid out in a real window: at every size, each visible widget lies inside
-// the window, the controls of a screen never overlap, and the main menu leaves the middle of
-// the view to the spinning pawn.
+// the window, the controls of a screen never overlap, and the main menu leaves the pawn in the
+// middle of the view in sight.
 #include "frontend/UiLayout.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "platform/TextMesh.h"
 #include "platform/UIButton.h"
 #include "platform/UIImage.h"
+#include "platform/UIRect.h"
 #include "platform/UIText.h"
 #include "screens/LeaderBoardManager.h"
 #include "screens/LeaderBoardRowInfo.h"
@@ -133,6 +134,26 @@ TEST(UiLayoutTest, TheSteeringHintIsCentredUnderThePawnInEveryShape) {
         const std::string where = std::to_string(int(size.w)) + "x" + std::to_string(int(size.h)) + ": " + describe(*hint);
         EXPECT_NEAR(hint->box.x + hint->box.w * 0.5f, size.w * 0.5f, 1.0f) << where;
         EXPECT_LT(hint->box.y + hint->box.h, size.h * 0.5f) << where << ": not low on the screen";
+    }
+}
+
+// The menu's pawn wears the colour being chosen, so nothing drawn may cover it. The camera keeps
+// it in the middle of the view; the pawn, its ring and the pointer reach up to 0.075 of the
+// view's height from there (measured on screenshots). A tablet turned sideways leaves the least room.
+TEST(UiLayoutTest, TheMenuLeavesThePawnInSightInEveryShape) {
+    MatchFixture f;
+    show(f, f.h.ui->mainMenuPanel);
+    for (const auto& size : {UiBox{0, 0, 540, 960}, UiBox{0, 0, 1024, 768}, UiBox{0, 0, 1200, 700},
+                             UiBox{0, 0, 1920, 1080}, UiBox{0, 0, 844, 390}, UiBox{0, 0, 640, 360}}) {
+        UiLayout layout;
+        layout.build(f.scene, size.w, size.h);
+        const float reach = 0.075f * size.h;
+        const UiBox pawn{size.w * 0.5f - reach, size.h * 0.5f - reach, 2 * reach, 2 * reach};
+        for (const UiNode& n : layout.nodes()) {
+            const bool drawn = n.text || n.image || n.button || n.field || (n.rect && n.rect->background.a > 0);
+            EXPECT_FALSE(drawn && overlap(n.box, pawn))
+                << std::to_string(int(size.w)) + "x" + std::to_string(int(size.h)) << ": " << describe(n) << " covers the pawn";
+        }
     }
 }
 
