@@ -148,16 +148,35 @@ describe('a phone turned sideways', () => {
   test('at 640x360 then widened to 844x390 the text stays 12 points or more, Start answers and the match plays', async () => {
     const server = await serveLongMatch();
     const page = await freshPage(browser, { width: 640, height: 360 });
+    // The page's full-screen button shows where a browser offers full screen (headless does not).
+    await page.evaluateOnNewDocument(() => {
+      Object.defineProperty(Document.prototype, 'fullscreenEnabled', { configurable: true, get: () => true });
+      Element.prototype.requestFullscreen = () => new Promise(() => {});
+    });
+    // It stands clear of the game's controls, and beside the menu card rather than on it.
+    const buttonClear = async (size) => {
+      const box = await page.$eval('#fullscreen', (e) => (e.hidden ? null : e.getBoundingClientRect().toJSON()));
+      assert.ok(box, `the full-screen button shows at ${size}`);
+      const controls = await page.evaluate(() => window.hueland.controls);
+      for (const c of controls) {
+        const apart = box.right <= c.x || c.x + c.w <= box.left || box.bottom <= c.y || c.y + c.h <= box.top;
+        assert.ok(apart, `at ${size} the button (${JSON.stringify(box)}) overlaps ${JSON.stringify(c)}`);
+      }
+      const card = Math.min(...controls.map((c) => c.x));
+      assert.ok(box.right < card, `at ${size} the button ends (${box.right}) before the card's controls (${card})`);
+    };
     try {
       await open(page, `${server.base}/?seed=4`);
       await waitFrames(page, 10);
       const narrow = await page.evaluate(() => window.hueland.smallestTextPx);
       assert.ok(narrow >= 12, `menu text at 640x360 is ${narrow} px at the smallest`);
+      await buttonClear('640x360');
       await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
       await waitFrames(page, 10);
       await screenshotPixels(page, 'landscape-menu');
       const menu = await page.evaluate(() => window.hueland.smallestTextPx);
       assert.ok(menu >= 12, `menu text at 844x390 is ${menu} px at the smallest`);
+      await buttonClear('844x390');
       // Start, in the card beside the pawn, where the widened page shows it now.
       const start = await control(page, 'Start');
       assert.ok(start.x > 422, `Start sits beside the pawn, right of the middle (x ${start.x})`);
