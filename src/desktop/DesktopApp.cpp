@@ -215,6 +215,8 @@ int runDesktop(const DesktopOptions& options) {
         frameStart = SDL_GetPerformanceCounter();
         lastFrame = options.frames > 0 && frame >= options.frames;
         const double clock = static_cast<double>(SDL_GetPerformanceCounter() - started) * tick;
+        // Known before the frame draws, so a screenshot or text dump asked for takes this one.
+        if (watchEndedAt >= 0 && clock - watchEndedAt >= kWatchLingerSeconds) lastFrame = true;
         game.frame(clock);
         if (audio) audio->pump();
         window->swap();
@@ -222,7 +224,6 @@ int runDesktop(const DesktopOptions& options) {
             std::cout << *results << std::flush;
             watchEndedAt = clock;
         }
-        if (watchEndedAt >= 0 && clock - watchEndedAt >= kWatchLingerSeconds) lastFrame = true;
         if (window->contextLost()) {
             // Nothing can be drawn any more; the name reached the store file when it was edited.
             std::cerr << "hueland: the graphics context was lost; exiting (the saved name is kept)\n";

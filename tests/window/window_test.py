@@ -18,7 +18,8 @@ checks what a person would see, in the game's screenshots or the live screen:
   wide-board on a small sideways phone's window the player's two-digit percentage on the
              leaderboard stays clear of its "YOU" tag
   watch      `hueland --watch 5:3` ends on the results table `hueland simulate --seed 5
-             --matches 3` prints for match 3, byte for byte
+             --matches 3` prints for match 3, byte for byte, and a screenshot asked for
+             with more frames than the match lasts is its last picture
 
 The game says where its controls are and what it shows (--dump-layout), so the cases press
 controls by name and wait for what the game reports, on a fixed game step (--fixed-step) where
@@ -589,7 +590,10 @@ def case_install(s):
 
 
 def case_watch(s):
-    _, table = s.run_game("--watch", "5:3", "--data-dir", s.path("data"), timeout=150, output=True)
+    png = s.path("watched.png")
+    _, table = s.run_game("--watch", "5:3", "--data-dir", s.path("data"), "--frames", "100000", "--screenshot", png,
+                          timeout=150, output=True)
+    check(read_png(png).width == 540, "the watched match's last picture is not the window's")
     done = subprocess.run([s.args.game, "simulate", "--seed", "5", "--matches", "3"], capture_output=True,
                           timeout=120)
     check(done.returncode == 0, f"hueland simulate failed:\n{done.stderr.decode(errors='replace')}")
