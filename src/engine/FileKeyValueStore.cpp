@@ -1,6 +1,9 @@
 #include "engine/FileKeyValueStore.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -34,8 +37,13 @@ void FileKeyValueStore::load() {
         if (err != ENOENT)  // no file yet is the normal first run
             log_.line("store file " + path_ + " is unreadable (" + readErrorText(err) +
                       "); starting with defaults");
+        // A file we may not read or that grew past the cap may still hold the player's data.
+        std::error_code ec;
+        damaged_ = err != ENOENT && std::filesystem::is_regular_file(path_, ec);
         return;
     }
+    // Whatever it holds, the first save keeps it aside rather than writing over it.
+    damaged_ = true;
 
     // The JSON reader would stop at a NUL and take what came before for the whole file.
     if (text.find('\0') != std::string::npos) {
@@ -52,6 +60,7 @@ void FileKeyValueStore::load() {
                   " in JSON, not an object); starting with defaults");
         return;
     }
+    damaged_ = false;
     for (auto& [key, value] : doc.items()) {
         if (value.is_string()) {
             values_.insert_or_assign(key, value.get_ref<const std::string&>());
@@ -96,9 +105,22 @@ void FileKeyValueStore::save() {
     std::string text = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
     text += '\n';
 
-    const std::string error = writeFileAtomically(path_, text, [this] { return proceedToRename(); });
+    const std::string error = writeFileAtomically(path_, text, [this] { return proceedToRename() && keepDamagedFile(); });
     if (!error.empty()) return fail(error);
     changed_ = false;
+}
+
+bool FileKeyValueStore::keepDamagedFile() {
+    if (!damaged_) return true;
+    damaged_ = false;
+    // One copy, the latest: an older one was already replaced once by a file written here.
+    const std::string aside = path_ + ".unreadable";
+    if (std::rename(path_.c_str(), aside.c_str()) == 0)
+        log_.line("store file " + path_ + " could not be read; it is kept as " + aside);
+    else
+        log_.line("store file " + path_ + " could not be read, nor kept aside (" + std::strerror(errno) +
+                  "); it is replaced");
+    return true;
 }
 
 }  // namespace hl

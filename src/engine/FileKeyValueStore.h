@@ -5,8 +5,9 @@
 // The file is read once, in the constructor:
 //   - no file yet: an empty store, nothing logged (the first run of the game);
 //   - a file that cannot be read or is not a JSON object: one log line and an empty store.
-//     The bad file stays as it is on disk until the next save() replaces it, so a player
-//     (or a developer) can still look at it;
+//     The bad file stays as it is on disk until the next save(), which first moves it to
+//     "<path>.unreadable" (one line logged), so a player (or a developer) can still recover
+//     what it held. A FIFO, a device or a folder in its place is not kept;
 //   - members whose value is not text are skipped, one log line each; the others load.
 //
 // The file is read without blocking and only when it is a regular file, so a FIFO or a device
@@ -56,11 +57,15 @@ protected:
 
 private:
     void load();
+    // Just before the first save replaces a file that could not be read, moves it to
+    // "<path>.unreadable" so what the player had in it can still be recovered by hand.
+    bool keepDamagedFile();
 
     std::string path_;
     Log& log_;
     std::map<std::string, std::string, std::less<>> values_;
     bool changed_ = false;  // set since the last successful save
+    bool damaged_ = false;  // a file was there but could not be used; not yet kept aside
 };
 
 }  // namespace hl

@@ -154,7 +154,7 @@ TEST_F(FileKeyValueStoreTest, CrashBetweenTempWriteAndRenameKeepsThePreviousValu
     }
 }
 
-TEST_F(FileKeyValueStoreTest, DamagedFileIsReportedOnceAndLeftAloneUntilTheNextSave) {
+TEST_F(FileKeyValueStoreTest, DamagedFileIsReportedOnceAndLeftAloneUntilTheNextSaveKeepsItAside) {
     struct Case {
         const char* name;
         std::string bytes;
@@ -203,8 +203,20 @@ TEST_F(FileKeyValueStoreTest, DamagedFileIsReportedOnceAndLeftAloneUntilTheNextS
             log.lines.clear();
             store.save();
         }
+        // A file read in part is replaced; one read not at all is kept aside, for the player.
+        const fs::path aside = path_ + ".unreadable";
+        if (c.kept.empty()) {
+            ASSERT_EQ(log.lines.size(), 1u);
+            EXPECT_TRUE(log.contains("could not be read; it is kept as " + aside.string())) << log.lines[0];
+            EXPECT_EQ(readFile(aside), c.bytes);
+        } else {
+            EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+            EXPECT_FALSE(fs::exists(aside));
+        }
+        fs::remove(aside);
         Values expected = c.kept;
         expected["best"] = "5";
+        log.lines.clear();
         EXPECT_EQ(reload(path_, log), expected);
         EXPECT_TRUE(log.lines.empty()) << log.lines.front();
     }
