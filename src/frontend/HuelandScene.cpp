@@ -167,7 +167,8 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
     canvas.addComponent<UIRect>();
 
     GameObject& menu = panel(s, "Main Menu", &canvas, {0.0f, 0.0f, 1.0f, 1.0f}, false);
-    GameObject& titleBand = panel(s, "Title Band", &menu, {0.14f, 0.855f, 0.72f, 0.095f, kBandColor}, true);
+    // Upright, the page's full-screen button takes the top right corner: the band stays clear.
+    GameObject& titleBand = panel(s, "Title Band", &menu, {0.17f, 0.855f, 0.66f, 0.095f, kBandColor}, true);
     wide(titleBand, 0.04f, 0.74f, 0.42f, 0.2f);
     UIText& title = label(s, "Title", titleBand, {0.0f, 0.0f, 1.0f, 1.0f}, "Hueland", 54.0f);
     title.color = kTitleColor;

@@ -157,6 +157,27 @@ TEST(UiLayoutTest, TheMenuLeavesThePawnInSightInEveryShape) {
     }
 }
 
+// The page lays its 44-point full-screen button over the menu (web/index.html): 8 points in from
+// the top right corner upright, sideways centred at 0.51 of the width, between the title and
+// the card. Nothing the menu draws may lie under it, down to a 320-point-wide phone.
+TEST(UiLayoutTest, TheMenuLeavesRoomForThePagesFullScreenButton) {
+    MatchFixture f;
+    show(f, f.h.ui->mainMenuPanel);
+    for (const auto& size : {UiBox{0, 0, 320, 568}, UiBox{0, 0, 360, 640}, UiBox{0, 0, 390, 844}, UiBox{0, 0, 568, 320},
+                             UiBox{0, 0, 640, 360}, UiBox{0, 0, 844, 390}, UiBox{0, 0, 1024, 768}}) {
+        UiLayout layout;
+        layout.build(f.scene, size.w, size.h);
+        // Boxes count from the bottom left; the page's from the top left.
+        const float left = size.w > size.h ? size.w * 0.51f - 22 : size.w - 52;
+        const UiBox button{left, size.h - 52, 44, 44};
+        for (const UiNode& n : layout.nodes()) {
+            const bool drawn = n.text || n.image || n.button || n.field || (n.rect && n.rect->background.a > 0);
+            EXPECT_FALSE(drawn && overlap(n.box, button))
+                << std::to_string(int(size.w)) + "x" + std::to_string(int(size.h)) << ": " << describe(n) << " is under it";
+        }
+    }
+}
+
 TEST(UiLayoutTest, HiddenPanelsAndTheirChildrenAreLeftOut) {
     MatchFixture f;
     UiLayout layout;
