@@ -32,6 +32,17 @@ bool overlap(const UiBox& a, const UiBox& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
+// Whether anything of the node shows: a text, a picture, a control or its own background.
+bool drawn(const UiNode& n) { return n.text || n.image || n.button || n.field || (n.rect && n.rect->background.a > 0); }
+
+// Every node that shows and overlaps `box`, for a failure message; empty when none does.
+std::string drawnOver(const UiLayout& layout, const UiBox& box) {
+    std::string found;
+    for (const UiNode& n : layout.nodes())
+        if (drawn(n) && overlap(n.box, box)) found.append(" ").append(describe(n));
+    return found;
+}
+
 // Shows exactly one screen, with every leaderboard mark on so the warning lines are laid out.
 void show(MatchFixture& f, GameObject* panel) {
     UIController& ui = *f.h.ui;
@@ -149,11 +160,7 @@ TEST(UiLayoutTest, TheMenuLeavesThePawnInSightInEveryShape) {
         layout.build(f.scene, size.w, size.h);
         const float reach = 0.075f * size.h;
         const UiBox pawn{size.w * 0.5f - reach, size.h * 0.5f - reach, 2 * reach, 2 * reach};
-        for (const UiNode& n : layout.nodes()) {
-            const bool drawn = n.text || n.image || n.button || n.field || (n.rect && n.rect->background.a > 0);
-            EXPECT_FALSE(drawn && overlap(n.box, pawn))
-                << std::to_string(int(size.w)) + "x" + std::to_string(int(size.h)) << ": " << describe(n) << " covers the pawn";
-        }
+        EXPECT_EQ(drawnOver(layout, pawn), "") << size.w << "x" << size.h << ": over the pawn";
     }
 }
 
@@ -170,11 +177,7 @@ TEST(UiLayoutTest, TheMenuLeavesRoomForThePagesFullScreenButton) {
         // Boxes count from the bottom left; the page's from the top left.
         const float left = size.w > size.h ? size.w * 0.51f - 22 : size.w - 52;
         const UiBox button{left, size.h - 52, 44, 44};
-        for (const UiNode& n : layout.nodes()) {
-            const bool drawn = n.text || n.image || n.button || n.field || (n.rect && n.rect->background.a > 0);
-            EXPECT_FALSE(drawn && overlap(n.box, button))
-                << std::to_string(int(size.w)) + "x" + std::to_string(int(size.h)) << ": " << describe(n) << " is under it";
-        }
+        EXPECT_EQ(drawnOver(layout, button), "") << size.w << "x" << size.h << ": under the button";
     }
 }
 
