@@ -164,6 +164,12 @@ describe('a phone turned sideways', () => {
       }
       const card = Math.min(...controls.map((c) => c.x));
       assert.ok(box.right < card, `at ${size} the button ends (${box.right}) before the card's controls (${card})`);
+      // The reminders' line keeps off the house banner along the bottom 6 % and off the card.
+      const line = await page.$eval('#reminders', (e) => (e.hidden ? null : e.getBoundingClientRect().toJSON()));
+      assert.ok(line, `the reminders' line shows at ${size}`);
+      const height = await page.evaluate(() => window.innerHeight);
+      assert.ok(line.bottom <= 0.94 * height, `at ${size} the reminders' line (${JSON.stringify(line)}) is on the banner`);
+      assert.ok(line.right < card, `at ${size} the reminders' line ends (${line.right}) before the card (${card})`);
     };
     try {
       await open(page, `${server.base}/?seed=4`);
