@@ -15,6 +15,8 @@ checks what a person would see, in the game's screenshots or the live screen:
              back to the 540 x 960 window and out to the whole screen again
   fullscreen-wm the same under a window manager (Openbox), and the window comes back from
              fullscreen exactly where it was, round trip after round trip
+  pause      minimised by the window manager (Openbox) mid-match, the game stops behind the
+             pause screen, game time stands still, and Resume plays on once it is restored
   wide-board on a small sideways phone's window the player's two-digit percentage on the
              leaderboard stays clear of its "YOU" tag
   watch      `hueland --watch 5:3` ends on the results table `hueland simulate --seed 5
@@ -451,6 +453,33 @@ def case_fullscreen_wm(s):
     s.wait_game()
 
 
+def case_pause(s):
+    # Under a window manager, which minimises and restores windows as a desktop does.
+    s.start_window_manager()
+    s.start_game("--autostart", "--fixed-step", "--seed", "7", "--data-dir", s.path("data"))
+    s.wait_screen("the match", lambda sc: sc["inMatch"])
+    s.play_until(5)
+    s.xdotool("windowminimize", "--sync", s.window)
+    held = s.wait_screen("the pause screen", lambda sc: find_control(sc, "Resume"), timeout=10)["seconds"]
+    time.sleep(2)
+    check(read_screen(s.layout)["seconds"] == held, "game time went on behind the pause screen")
+    s.xdotool("windowactivate", "--sync", s.window)
+    # Back on the screen once the window manager has drawn it in again: "Paused" in white,
+    # in the upper middle, over the darkened arena.
+    deadline = time.monotonic() + 10
+    while True:
+        s.x, s.y, s.width, s.height = s.geometry()
+        title = share(s.shot(), (0.2, 0.3, 0.8, 0.4), white)
+        if title > 0.01:
+            break
+        check(time.monotonic() < deadline, f"the restored window shows no pause screen ({title:.1%} white)")
+        time.sleep(0.05)
+    s.press("Resume")
+    s.wait_screen("the match again", lambda sc: not find_control(sc, "Resume") and sc["seconds"] >= held + 2)
+    s.game.send_signal(signal.SIGTERM)
+    s.wait_game()
+
+
 def case_match(s):
     # Three seconds of play after the 3-second countdown, on the fixed step.
     s.start_game("--autostart", "--fixed-step", "--seed", "7", "--data-dir", s.path("data"))
@@ -739,6 +768,7 @@ def case_names(s):
 CASES = {
     "menu": case_menu,
     "match": case_match,
+    "pause": case_pause,
     "drag-right": lambda s: case_drag(s, "right"),
     "drag-up": lambda s: case_drag(s, "up"),
     "name": case_name,
