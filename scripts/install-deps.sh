@@ -29,10 +29,11 @@ desktop_packages=(
   libfontconfig-dev libnotify-dev libpng-dev libasound2-dev libx11-dev
 )
 # The real-window tests and the install check: a virtual X screen drawn by Mesa's software
-# renderer, input sent to it, a window manager for fullscreen, the test driver, a comma locale
-# for the number format, and the checkers and icon renderer of the installed files.
+# renderer, input sent to it and window properties read from it, a window manager for
+# fullscreen, the test driver, a comma locale for the number format, and the checkers and icon
+# renderer of the installed files.
 window_test_packages=(
-  xvfb xauth xdotool x11-xserver-utils openbox libgl1-mesa-dri locales python3 time
+  xvfb xauth xdotool x11-xserver-utils x11-utils openbox libgl1-mesa-dri locales python3 time
   librsvg2-bin desktop-file-utils appstream
 )
 

@@ -2,11 +2,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <epoxy/gl.h>
+
+#include "desktop/WindowIcon.h"
 
 namespace hl {
 
@@ -131,6 +134,9 @@ std::unique_ptr<Window> Window::create(const std::string& title, int width, int 
         return nullptr;
     }
     if (SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
+    std::string iconError;
+    if (!setWindowIcon(window, iconError) && !iconError.empty())
+        std::cerr << "hueland: " << iconError << "; the window keeps the desktop's icon\n";
     std::unique_ptr<Window> made(new Window(window, context, es));
     if (fullscreen) made->setFullscreen(true);
     return made;

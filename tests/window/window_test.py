@@ -5,7 +5,8 @@ Each case starts a private X server (so cases can run side by side), plays the g
 checks what a person would see, in the game's screenshots or the live screen:
 
   menu       the main menu: title, menu text and the pawn in the chosen colour
-  match      a match a few seconds after autostart: pawns' paint on the ground, leaderboard
+  match      a match a few seconds after autostart: pawns' paint on the ground, leaderboard;
+             the window carries the game's icon
   drag-right a real mouse drag to the right drives the pawn right (its trail lies to its left)
   drag-up    a real mouse drag upward drives the pawn away (its trail lies below it)
   name       a name typed into the name field is stored, and shows again after a restart
@@ -36,6 +37,7 @@ import argparse
 import array
 import json
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -483,6 +485,10 @@ def case_pause(s):
 def case_match(s):
     # Three seconds of play after the 3-second countdown, on the fixed step.
     s.start_game("--autostart", "--fixed-step", "--seed", "7", "--data-dir", s.path("data"))
+    # The window carries its own icon, the build's 64 x 64 one, for task bars and switchers.
+    rc, icon = tool_output(s.args.xprop, "-display", s.display.name, "-id", s.window, "_NET_WM_ICON")
+    check(rc == 0 and re.search(r"_NET_WM_ICON\(CARDINAL\) = \s*Icon \(64 x 64\)", icon),
+          f"the window has no 64 x 64 icon: {icon[:200]}")
     s.wait_screen("the match", lambda sc: sc["inMatch"])
     s.play_until(6)
     p = s.shot("match")
@@ -790,12 +796,13 @@ def main():
     parser.add_argument("--xdotool", default="xdotool")
     parser.add_argument("--xmodmap", default="xmodmap")
     parser.add_argument("--openbox", default="openbox")
+    parser.add_argument("--xprop", default="xprop")
     parser.add_argument("--build-dir")
     parser.add_argument("--cmake", default="cmake")
     parser.add_argument("--out")
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
-    for tool in (args.xvfb, args.xdotool, args.xmodmap, args.openbox):
+    for tool in (args.xvfb, args.xdotool, args.xmodmap, args.openbox, args.xprop):
         if shutil.which(tool) is None:
             print(f"window test: {tool} not found (bash scripts/install-deps.sh installs it)",
                   file=sys.stderr)
