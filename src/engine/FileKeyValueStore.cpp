@@ -105,7 +105,8 @@ void FileKeyValueStore::save() {
     std::string text = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
     text += '\n';
 
-    const std::string error = writeFileAtomically(path_, text, [this] { return proceedToRename() && keepDamagedFile(); });
+    const std::string error =
+        writeFileAtomically(path_, text, [this] { return proceedToRename() && keepDamagedFile(); });
     if (!error.empty()) return fail(error);
     changed_ = false;
 }
