@@ -20,6 +20,7 @@ checks what a person would see, in the game's screenshots or the live screen:
              pause screen, game time stands still, and Resume plays on once it is restored
   wide-board on a small sideways phone's window the player's two-digit percentage on the
              leaderboard stays clear of its "YOU" tag
+  tall-board the same on a tall phone's window upright
   watch      `hueland --watch 5:3` ends on the results table `hueland simulate --seed 5
              --matches 3` prints for match 3, byte for byte, and a screenshot asked for
              with more frames than the match lasts is its last picture
@@ -705,11 +706,13 @@ def drawn(dump_path, obj):
     return [d for d in lines if d["object"] == obj or (obj.endswith("*") and d["object"].startswith(obj[:-1]))]
 
 
-def case_wide_board(s):
+def case_board(s, window):
     # Watched match 1 of seed 5: 15 s in, the player leads with 12.0 %. 667 x 375 is the
-    # smallest common phone on its side; text there is drawn at its 12-point least.
+    # smallest common phone on its side, where text is drawn at its 12-point least; 390 x 844
+    # a tall phone upright, where text, which follows the height, is largest beside the rows,
+    # which follow the width.
     dump = s.path("board.jsonl")
-    s.run_game("--watch", "5:1", "--window", "667x375", "--frames", "900", "--dump-texts", dump,
+    s.run_game("--watch", "5:1", "--window", window, "--frames", "900", "--dump-texts", dump,
                "--data-dir", s.path("data"), timeout=120)
     tags = drawn(dump, "You")
     check(len(tags) == 1, f"not one YOU tag on the board: {tags}")
@@ -782,7 +785,8 @@ CASES = {
     "watch": case_watch,
     "fullscreen": case_fullscreen,
     "fullscreen-wm": case_fullscreen_wm,
-    "wide-board": case_wide_board,
+    "wide-board": lambda s: case_board(s, "667x375"),
+    "tall-board": lambda s: case_board(s, "390x844"),
     "screenshot": case_screenshot,
     "sound": case_sound,
     "names": case_names,
