@@ -5,12 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "support/TempFolder.h"
 
 namespace hl {
 namespace {
@@ -31,12 +32,8 @@ void writePng(const fs::path& path, int w, int h, std::uint8_t red) {
 
 class WindowIconTest : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("hueland-icon-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
+    TempFolder folder_;
+    const fs::path& dir_ = folder_.path;
 };
 
 TEST_F(WindowIconTest, FoundBesideABuildTreesBinaryOrInTheInstallsShare) {
