@@ -154,7 +154,7 @@ TEST_F(FileKeyValueStoreTest, CrashBetweenTempWriteAndRenameKeepsThePreviousValu
     }
 }
 
-TEST_F(FileKeyValueStoreTest, DamagedFileIsReportedOnceAndLeftAloneUntilTheNextSaveKeepsItAside) {
+TEST_F(FileKeyValueStoreTest, DamagedFileIsReportedOnceAndKeptAsideByTheNextSave) {
     struct Case {
         const char* name;
         std::string bytes;

@@ -153,8 +153,8 @@ describe('a phone turned sideways', () => {
       Object.defineProperty(Document.prototype, 'fullscreenEnabled', { configurable: true, get: () => true });
       Element.prototype.requestFullscreen = () => new Promise(() => {});
     });
-    // It stands clear of the game's controls, and beside the menu card rather than on it.
-    const buttonClear = async (size) => {
+    // It and the reminders' line stand clear of the game's controls, beside the menu card, not on it.
+    const pageControlsClear = async (size) => {
       const box = await page.$eval('#fullscreen', (e) => (e.hidden ? null : e.getBoundingClientRect().toJSON()));
       assert.ok(box, `the full-screen button shows at ${size}`);
       const controls = await page.evaluate(() => window.hueland.controls);
@@ -176,13 +176,13 @@ describe('a phone turned sideways', () => {
       await waitFrames(page, 10);
       const narrow = await page.evaluate(() => window.hueland.smallestTextPx);
       assert.ok(narrow >= 12, `menu text at 640x360 is ${narrow} px at the smallest`);
-      await buttonClear('640x360');
+      await pageControlsClear('640x360');
       await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
       await waitFrames(page, 10);
       await screenshotPixels(page, 'landscape-menu');
       const menu = await page.evaluate(() => window.hueland.smallestTextPx);
       assert.ok(menu >= 12, `menu text at 844x390 is ${menu} px at the smallest`);
-      await buttonClear('844x390');
+      await pageControlsClear('844x390');
       // Start, in the card beside the pawn, where the widened page shows it now.
       const start = await control(page, 'Start');
       assert.ok(start.x > 422, `Start sits beside the pawn, right of the middle (x ${start.x})`);
