@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "desktop/SettingsPath.h"
+
 namespace hl {
 
 std::string windowIconPath(const std::string& binaryDir) {
@@ -44,10 +46,9 @@ bool readIcon(const std::string& path, IconImage& out, std::string& error) {
 }
 
 bool setWindowIcon(SDL_Window* window, std::string& error) {
-    char* base = SDL_GetBasePath();
-    if (!base) return false;
+    const std::string base = desktopBinaryDir();
+    if (base.empty()) return false;
     const std::string path = windowIconPath(base);
-    SDL_free(base);
     IconImage icon;
     if (path.empty() || !readIcon(path, icon, error)) return false;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), icon.width, icon.height, 32,
