@@ -20,6 +20,10 @@ public:
     // The screen's main button, which Enter and Space press.
     bool isMain = false;
 
+    // The label's size (pixels at a 720-pixel-high window, as UIText's), or this share of the
+    // button's height when that is less: one size for every button of a height.
+    static constexpr float kLabelSize = 28.0f, kLabelHeightShare = 0.4f;
+
     // What a press does; backends and tests call it.
     void click() const {
         if (onClick) onClick();

@@ -23,6 +23,9 @@ public:
     // Text that must be read whole (a name) shrinks as far as it needs to fit its rectangle
     // instead of being cut.
     bool shrinkToFit = false;
+    // When above 0, the size is at most this share of the rectangle's height, the rule button
+    // labels follow: a caption sitting among buttons matches theirs in every window shape.
+    float heightShare = 0.0f;
 };
 
 }  // namespace hl

@@ -130,7 +130,8 @@ void UiDrawer::drawNode(const UiNode& node) {
         const UIText& t = *node.text;
         // Names shrink as far as they must: down to a sixth, which a 40-letter name in the
         // results row needs.
-        drawText(&t, t.text, t.fontSize * scale_, b, t.align, t.color, !node.onBackdrop, 0.0f,
+        const float size = t.heightShare > 0.0f ? std::min(b.h * t.heightShare, t.fontSize * scale_) : t.fontSize * scale_;
+        drawText(&t, t.text, size, b, t.align, t.color, !node.onBackdrop, 0.0f,
                  t.shrinkToFit ? 0.15f : LabelCache::kMinShrink);
     }
     if (node.textMesh) {
@@ -150,7 +151,7 @@ void UiDrawer::drawButton(const UiNode& node) {
         body = mix(body, Color{1, 1, 1, 1}, kHoverLighten);
     painter_.rect(b.x, b.y, b.w, b.h, body, std::min(b.w, b.h) * 0.3f);
     // One size for every button of a height, so neighbours match; only a long label shrinks.
-    drawText(&button, button.label, std::min(b.h * 0.4f, 28.0f * scale_), b, TextAlign::Center, Color{1, 1, 1, 1},
+    drawText(&button, button.label, std::min(b.h * UIButton::kLabelHeightShare, UIButton::kLabelSize * scale_), b, TextAlign::Center, Color{1, 1, 1, 1},
              false, b.h * 0.15f);
 }
 

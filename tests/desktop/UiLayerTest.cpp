@@ -15,6 +15,7 @@
 #include "frontend/UiInput.h"
 #include "frontend/UiLayout.h"
 #include "platform/GameObject.h"
+#include "platform/UIButton.h"
 #include "platform/UIInputField.h"
 #include "screens/UIController.h"
 #include "support/MatchFixture.h"
@@ -117,6 +118,29 @@ TEST_F(UiLayerTest, TypingRasterisesOnlyTheChangedLabel) {
     for (int i = 0; i < 10; ++i) frame();
     EXPECT_EQ(ui_->rasterCount(), before + 1);
     EXPECT_EQ(f_.h.nameField->text, "W");
+}
+
+TEST_F(UiLayerTest, TheColourCaptionIsTheSizeOfTheArrowButtonsLabelsInEveryShape) {
+    // Only the drawn sizes are read, so views larger than the framebuffer will do.
+    const struct {
+        int w, h;
+    } shapes[] = {{540, 960}, {390, 844}, {1200, 700}, {844, 390}, {1920, 1080}};
+    for (const auto& shape : shapes) {
+        view_.windowWidth = view_.drawableWidth = shape.w;
+        view_.windowHeight = view_.drawableHeight = shape.h;
+        for (int i = 0; i < 10; ++i) {
+            HL_GL_LEAKS_IGNORED;
+            layout_.build(f_.scene, static_cast<float>(shape.w), static_cast<float>(shape.h));
+            ui_->draw(layout_, view_, input_, editor_.focusTicks());
+        }
+        int caption = 0, arrow = 0;
+        for (const DrawnText& d : ui_->drawer().drawnTexts()) {
+            if (d.object == &f_.h.previousColourButton->gameObject()) arrow = d.pixelSize;
+            if (d.text == "Colour") caption = d.pixelSize;
+        }
+        EXPECT_GT(arrow, 0) << shape.w << " x " << shape.h;
+        EXPECT_EQ(caption, arrow) << shape.w << " x " << shape.h;
+    }
 }
 
 }  // namespace
