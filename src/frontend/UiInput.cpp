@@ -50,9 +50,12 @@ void UiInput::click(const UIButton& button) {
 bool UiInput::pressMain(const ViewInfo& view) {
     if (isEditing()) return false;
     layout_.build(scene_, static_cast<float>(view.drawableWidth), static_cast<float>(view.drawableHeight));
-    // The topmost shown main button: an offer over the match, an ad over the results.
+    // The topmost shown main button a press on it would reach: the offer's over the match,
+    // but none under a full-screen ad, where only the ad's own Close takes a press.
     for (auto it = layout_.nodes().rbegin(); it != layout_.nodes().rend(); ++it) {
         if (!it->button || !it->button->isMain) continue;
+        const UiBox& b = it->box;
+        if (layout_.hit(b.x + b.w * 0.5f, b.y + b.h * 0.5f) != &*it) continue;
         click(*it->button);
         return true;
     }

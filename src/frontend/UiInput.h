@@ -69,8 +69,9 @@ public:
     void validate(const UiLayout& layout, const ViewInfo& view);
     void endEditing();
 
-    // Enter or Space with no field focused: clicks the main button of what is shown. False
-    // when no main button is shown. Rebuilds the layout.
+    // Enter or Space with no field focused: clicks the main button of what is shown, as a
+    // press on its middle would. False when no main button is shown or something covers it
+    // (a full-screen ad). Rebuilds the layout.
     bool pressMain(const ViewInfo& view);
     // Told of every button click, after the button's own handler (the click cue).
     void setClickListener(std::function<void()> listener) { clickListener_ = std::move(listener); }

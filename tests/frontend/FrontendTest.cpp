@@ -9,11 +9,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/HouseAdPlayer.h"
 #include "engine/MemoryKeyValueStore.h"
 #include "frontend/FrameClock.h"
 #include "frontend/WatchedMatch.h"
 #include "match/PlayerController.h"
+#include "platform/GameObject.h"
+#include "platform/UIButton.h"
 #include "screens/SkinManager.h"
+#include "screens/UIController.h"
+#include "services/AdvertisementManager.h"
 #include "support/CaptureLog.h"
 
 namespace hl {
@@ -105,6 +110,48 @@ TEST(FrontendTest, WhileAFingerHoldsAButtonASecondFingerSteers) {
     EXPECT_TRUE(in.pointerUp(Source::Touch, 1, sx + 1, sy));
     EXPECT_FALSE(h.frame()["menu"]) << "released over Start: it clicked";
     EXPECT_FALSE(in.pointerUp(Source::Touch, 2, 300, 120));
+}
+
+// Enter and Space press what a press on the screen would: under a full-screen ad, nothing.
+// Before, Enter under the results' ad went on to the menu and a match began under the ad,
+// and Enter under the offer's ad asked for a second ad.
+TEST(FrontendTest, EnterPressesNothingUnderAFullScreenAd) {
+    for (const bool watch : {true, false}) {
+        SCOPED_TRACE(watch ? "the offer taken" : "the offer declined, the results' ad");
+        Host h;
+        h.game.begin(true);
+        const UIController& ui = *h.game.handles().ui;
+        const AdvertisementManager& ads = *h.game.handles().ads;
+        const HouseAdPlayer& player = h.game.services()->adPlayer();
+        auto until = [&](auto done) {
+            for (int i = 0; i < 60 * 120 && !done(); ++i) h.frame();
+            return done();
+        };
+        // The idle player is the first out.
+        ASSERT_TRUE(until([&] { return ui.secondPanel->activeInHierarchy(); }));
+        if (watch)
+            EXPECT_TRUE(h.game.input().command(InputRouter::Command::PressMain)) << "Enter on the offer is Watch";
+        else
+            h.game.handles().declineButton->click();
+        h.frame();
+        ASSERT_TRUE(player.isPlaying());
+        const int shown = ads.shownAdCount;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FALSE(h.game.input().command(InputRouter::Command::PressMain));
+            h.frame();
+        }
+        EXPECT_EQ(ads.shownAdCount, shown);
+        EXPECT_EQ(ui.timeoutPanel->activeInHierarchy(), !watch) << "the screen under the ad stays";
+        EXPECT_FALSE(h.game.report().menuShown);
+        ASSERT_TRUE(until([&] { return !player.isPlaying(); }));
+        h.frame();
+        if (watch) {
+            EXPECT_TRUE(h.game.report().inMatch) << "revived";
+        } else {
+            EXPECT_TRUE(h.game.input().command(InputRouter::Command::PressMain)) << "the ad gone, Enter is Continue";
+            EXPECT_TRUE(h.frame()["menu"]);
+        }
+    }
 }
 
 TEST(FrontendTest, TheFrameClockTakesTheWallsStepsOrAFixedOne) {
