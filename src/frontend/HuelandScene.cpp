@@ -208,9 +208,10 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
     wide(inGame, 0.0f, 0.0f, kWideColumn, 1.0f);
     h.leaderBoard = &s.createObject("Leader Board Manager").addComponent<LeaderBoardManager>();
     // Text follows the screen's height and rows its width, so the body is sized for a tall
-    // phone upright (390 x 844) and a small one sideways (12 points at 667 x 375): there a
+    // phone upright (390 x 844) and the smallest sideways (12 points at 568 x 320): there a
     // two-digit percentage on the player's row still ends before the "YOU" tag.
     constexpr float kBodyWidth = 0.34f, kMarkX = 0.355f, kMarkWidth = 0.035f;
+    constexpr float kWideBodyWidth = 0.40f, kWideMarkX = 0.415f;
     for (int i = 0; i < 7; ++i) {
         const float y = 0.955f - 0.042f * static_cast<float>(i);
         GameObject& rowObject = panel(s, "Row " + std::to_string(i + 1), &inGame, {0.025f, y, 0.95f, 0.036f}, true);
@@ -218,7 +219,7 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
         auto& row = rowObject.addComponent<LeaderBoardRowInfo>();
         GameObject& body = s.createObject("Body", &rowObject);
         // A dark edge and a shadow, so a row reads over ground of its own colour.
-        auto& bodyRect = body.addComponent<UIRect>(0.0f, 0.0f, kBodyWidth, 1.0f);
+        auto& bodyRect = body.addComponent<UIRect>(0.0f, 0.0f, kBodyWidth, 1.0f).wide(0.0f, 0.0f, kWideBodyWidth, 1.0f);
         bodyRect.border = kRowEdge;
         bodyRect.borderWidth = 1.5f;
         bodyRect.shadow = true;
@@ -235,20 +236,20 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
         mine.setActive(false);
         row.playerMark = &mine;
         GameObject& leader = s.createObject("Leader Mark", &rowObject);
-        leader.addComponent<UIRect>(kMarkX, 0.15f, kMarkWidth, 0.7f);
+        leader.addComponent<UIRect>(kMarkX, 0.15f, kMarkWidth, 0.7f).wide(kWideMarkX, 0.15f, kMarkWidth, 0.7f);
         row.playerLeaderImage = &leader.addComponent<UIImage>(Color{1.0f, 0.84f, 0.0f, 1});
         leader.setActive(false);
         GameObject& danger = s.createObject("Danger Mark", &rowObject);
-        danger.addComponent<UIRect>(kMarkX, 0.15f, kMarkWidth, 0.7f);
+        danger.addComponent<UIRect>(kMarkX, 0.15f, kMarkWidth, 0.7f).wide(kWideMarkX, 0.15f, kMarkWidth, 0.7f);
         row.eliminationImage = &danger.addComponent<UIImage>(Color{0.9f, 0.1f, 0.1f, 1});
         // Beside the mark, out to the screen's edge just past the row's end (shares of the
         // mark's own rectangle). On a wide screen the row is the left column's, and the strip
         // reaches on past it, over the arena, for a longer line at the small text there.
         const float gap = 0.02f / kMarkWidth;
-        auto upTo = [](float end) { return (end - kMarkX - kMarkWidth - 0.02f) / kMarkWidth; };
+        auto upTo = [](float markX, float end) { return (end - markX - kMarkWidth - 0.02f) / kMarkWidth; };
         GameObject& strip =
-            panel(s, "Warning Strip", &danger, {1.0f + gap, -0.2f, upTo(1.02f), 1.4f, kBandColor}, true);
-        wide(strip, 1.0f + gap, -0.2f, upTo(1.07f), 1.4f);
+            panel(s, "Warning Strip", &danger, {1.0f + gap, -0.2f, upTo(kMarkX, 1.02f), 1.4f, kBandColor}, true);
+        wide(strip, 1.0f + gap, -0.2f, upTo(kWideMarkX, 1.13f), 1.4f);
         UIText& warning = label(s, "Warning", strip, {0.03f, 0.0f, 0.94f, 1.0f}, "", 16.0f, TextAlign::Left);
         warning.color = kWarningColor;
         warning.shrinkToFit = true;  // the name and the seconds, whole

@@ -707,8 +707,8 @@ def drawn(dump_path, obj):
 
 
 def case_board(s, window):
-    # Watched match 1 of seed 5: 15 s in, the player leads with 12.0 %. 667 x 375 is the
-    # smallest common phone on its side, where text is drawn at its 12-point least; 390 x 844
+    # Watched match 1 of seed 5: 15 s in, the player leads with 12.0 %. 568 x 320 is the
+    # smallest phone on its side, where text is drawn at its 12-point least; 390 x 844
     # a tall phone upright, where text, which follows the height, is largest beside the rows,
     # which follow the width.
     dump = s.path("board.jsonl")
@@ -721,8 +721,8 @@ def case_board(s, window):
     check(len(mine) == 1 and len(mine[0]["text"]) >= len("%  10.0"),
           f"no two-digit percentage beside the tag: {mine}")
     end = mine[0]["drawn"][0] + mine[0]["drawn"][1]
-    check(mine[0]["whole"] and end <= tag["room"][0],
-          f"the player's {mine[0]['text']!r} runs to x {end:.0f}, under the tag from x {tag['room'][0]:.0f}")
+    check(mine[0]["whole"] and end + 2 <= tag["room"][0],
+          f"the player's {mine[0]['text']!r} runs to x {end:.0f}, against the tag from x {tag['room'][0]:.0f}")
 
 
 def case_names(s):
@@ -785,7 +785,7 @@ CASES = {
     "watch": case_watch,
     "fullscreen": case_fullscreen,
     "fullscreen-wm": case_fullscreen_wm,
-    "wide-board": lambda s: case_board(s, "667x375"),
+    "wide-board": lambda s: case_board(s, "568x320"),
     "tall-board": lambda s: case_board(s, "390x844"),
     "screenshot": case_screenshot,
     "sound": case_sound,
