@@ -12,6 +12,8 @@ mergeInto(LibraryManager.library, {
     nextFetch: 1,
     edit: null,
     editValue: null,
+    editSettled: null,
+    editMax: 0,
     editChanged: false,
     editEnded: false,
     measureSize: 100,
@@ -310,8 +312,53 @@ mergeInto(LibraryManager.library, {
       input.style.cssText =
         'position:fixed;box-sizing:border-box;margin:0;padding:0 0.4em;border:none;outline:none;' +
         'background:rgba(20,24,34,0.92);color:#fff;text-align:center;border-radius:0.5em;z-index:2;';
-      input.addEventListener('input', function () {
+      // The field's limit counts characters, the input's own UTF-16 units (an emoji is two), so
+      // the input holds twice as many units and an edit past the limit keeps, as the game's
+      // field does, what fits of the new text.
+      var keepToLimit = function () {
+        var now = Array.from(input.value);
+        if (!(HL.editMax > 0) || now.length <= HL.editMax) return;
+        var before = Array.from(HL.editSettled || '');
+        var head = 0;
+        while (head < before.length && head < now.length && before[head] === now[head]) head++;
+        var tail = 0;
+        while (tail < before.length - head && tail < now.length - head &&
+               before[before.length - 1 - tail] === now[now.length - 1 - tail]) tail++;
+        var added = now.slice(head, now.length - tail).slice(0, Math.max(0, HL.editMax - head - tail));
+        var start = now.slice(0, head).concat(added).join('');
+        input.value = start + now.slice(now.length - tail).join('');
+        try {
+          input.setSelectionRange(start.length, start.length);
+        } catch (e) {}
+      };
+      // The text before the edit in progress; an input method's composition is one edit.
+      var settle = function () {
+        keepToLimit();
+        HL.editSettled = input.value;
+      };
+      input.addEventListener('input', function (e) {
+        if (!e.isComposing) settle();
         HL.editValue = input.value;
+        HL.editChanged = true;
+      });
+      input.addEventListener('compositionend', function () {
+        settle();
+        HL.editValue = input.value;
+        HL.editChanged = true;
+      });
+      // Typing and pasting into a full field: only what fits goes in, at the caret, which stays
+      // after it (a value cut after the fact would leave the browser's caret past the cut).
+      input.addEventListener('beforeinput', function (e) {
+        if (e.isComposing || !(HL.editMax > 0) || typeof e.data !== 'string' || e.inputType.indexOf('insert') !== 0) return;
+        var v = input.value, from = input.selectionStart, to = input.selectionEnd;
+        var kept = Array.from(v.slice(0, from)).length + Array.from(v.slice(to)).length;
+        var added = Array.from(e.data);
+        if (kept + added.length <= HL.editMax) return;
+        e.preventDefault();
+        var fit = added.slice(0, Math.max(0, HL.editMax - kept)).join('');
+        if (!fit) return;
+        input.setRangeText(fit, from, to, 'end');
+        HL.editValue = HL.editSettled = input.value;
         HL.editChanged = true;
       });
       input.addEventListener('keydown', function (e) {
@@ -330,11 +377,12 @@ mergeInto(LibraryManager.library, {
       HL.edit = input;
     }
     _hlweb_edit_place(x, y, w, h, fontPx);
-    input.maxLength = maxLength > 0 ? maxLength : 524288;
+    HL.editMax = maxLength;
+    input.maxLength = maxLength > 0 ? 2 * maxLength : 524288;
     input.placeholder = UTF8ToString(placeholderPtr);
     input.value = UTF8ToString(textPtr);
     input.style.display = 'block';
-    HL.editValue = input.value;
+    HL.editValue = HL.editSettled = input.value;
     HL.editChanged = false;
     HL.editEnded = false;
     input.focus();
@@ -442,6 +490,10 @@ mergeInto(LibraryManager.library, {
   // The page's own controls (full screen, reminders) show over the main menu only.
   hlweb_page_menu: function (shown) {
     if (window['huelandPage']) window['huelandPage']['menu'](!!shown);
+  },
+  // The shape the game lays its screens out in: the page's controls take their places by it.
+  hlweb_page_shape: function (wide) {
+    document.documentElement.classList.toggle('wide', !!wide);
   },
 });
 

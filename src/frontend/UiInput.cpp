@@ -84,6 +84,7 @@ void UiInput::focus(const UiNode& node, const ViewInfo& view) {
     textAtFocus_ = focusedField_->text;
     caret_ = focusedField_->text.size();
     editorBox_ = node.box;
+    layout_.holdShape(true);
     if (editor_) editor_->beginEditing(node.box, view, *focusedField_);
 }
 
@@ -91,6 +92,7 @@ void UiInput::dropFocus() {
     focusedObject_ = nullptr;
     focusedField_ = nullptr;
     composition_.clear();
+    layout_.holdShape(false);
     if (editor_) editor_->endEditing();
 }
 

@@ -21,7 +21,11 @@ void UiLayout::build(Scene& scene, float width, float height) {
     worldLabels_.clear();
     stack_.clear();
     const UiBox screen{0.0f, 0.0f, width, height};
-    const bool wide = width > height;
+    if (!held_ || width != shapeWidth_) {
+        wide_ = width > height;
+        shapeWidth_ = width;
+    }
+    const bool wide = wide_;
     for (GameObject* object : scene.objectsInOrder()) {
         // Scene order is depth-first, so the parent's frame is on the stack under its
         // earlier siblings' subtrees.

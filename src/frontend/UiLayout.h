@@ -50,6 +50,13 @@ public:
     UiLayout();
     void build(Scene& scene, float width, float height);
 
+    // Whether the last build took the wide rectangles (a screen wider than high).
+    bool wide() const { return wide_; }
+    // While held, builds keep the shape the last one had as long as the width stays: a phone
+    // keyboard that shortens the page under the name field must not turn the menu sideways,
+    // but a turn of the phone, which changes the width, still does.
+    void holdShape(bool hold) { held_ = hold; }
+
     const std::vector<UiNode>& nodes() const { return nodes_; }
     const std::vector<WorldLabel>& worldLabels() const { return worldLabels_; }
     // The topmost node at the point that takes a press: a button, a text field, or a panel
@@ -71,6 +78,9 @@ private:
     std::vector<UiNode> nodes_;
     std::vector<WorldLabel> worldLabels_;
     std::vector<Frame> stack_;
+    bool wide_ = false;
+    bool held_ = false;
+    float shapeWidth_ = -1.0f;  // the width wide_ was decided at
 };
 
 }  // namespace hl

@@ -37,6 +37,7 @@ void hlweb_canvas_rect(float* x, float* y, float* w, float* h);
 void hlweb_frame_report(double workMs, double frameMs, float playerX, float playerZ, int inMatch, int menuShown);
 void hlweb_page_status(const char* text);
 void hlweb_page_menu(int shown);
+void hlweb_page_shape(int wide);
 void hlweb_frame_state(double largestStepMs, int paused, double smallestTextPx);
 void hlweb_screen_report(const char* json);
 void hlweb_watch_results(const char* table);
@@ -71,6 +72,7 @@ struct WebGame {
     bool pictureReady = false;
     bool pictureFailed = false;
     int menuReported = -1;
+    int shapeReported = -1;
     std::uint64_t reportedScreen = 0;
     bool resultsReported = false;
     // A watched match keeps to real speed where frames come slower than its step: the steps
@@ -285,6 +287,12 @@ void frame() {
     if (static_cast<int>(menuShown) != g.menuReported) {
         g.menuReported = menuShown ? 1 : 0;
         hlweb_page_menu(g.menuReported);
+    }
+    // The page's own controls follow the shape the game lays out, which the name field's
+    // edit holds while a keyboard shortens the page.
+    if (const int wide = g.game->layout().wide() ? 1 : 0; wide != g.shapeReported) {
+        g.shapeReported = wide;
+        hlweb_page_shape(wide);
     }
     hlweb_frame_report(work, frameMs, r.player.x, r.player.z, r.inMatch ? 1 : 0, menuShown ? 1 : 0);
     hlweb_frame_state(r.largestStep * 1000.0, r.paused ? 1 : 0, g.ui->smallestTextPixels() / g.pixelRatio);

@@ -154,6 +154,42 @@ TEST(FrontendTest, EnterPressesNothingUnderAFullScreenAd) {
     }
 }
 
+// A phone keyboard shortens the page under the name field. Before, a small phone's page then
+// came out wider than high and the menu jumped to its sideways layout while the name was
+// typed. A turn of the phone, which changes the width, still turns the screens.
+TEST(FrontendTest, TypingTheNameKeepsTheMenusShapeUntilThePhoneIsTurned) {
+    Host h;
+    auto view = [&](int w, int hgt) {
+        ViewInfo v;
+        v.windowWidth = w;
+        v.windowHeight = hgt;
+        v.drawableWidth = 2 * w;
+        v.drawableHeight = 2 * hgt;
+        h.game.setView(v);
+        // Upright the name field spans the card across the screen; sideways the card is on
+        // the right.
+        const nlohmann::json screen = h.frame();
+        const nlohmann::json* f = Host::control(screen, "Name Field");
+        return f && (*f)["x"].get<float>() > 0.4f * static_cast<float>(w);
+    };
+    h.game.begin(false);
+    EXPECT_FALSE(view(320, 568));
+    const nlohmann::json menu = h.frame();
+    const nlohmann::json field = *Host::control(menu, "Name Field");
+    const float x = field["x"].get<float>() + field["w"].get<float>() / 2;
+    const float y = field["y"].get<float>() + field["h"].get<float>() / 2;
+    h.game.input().pointerDown(Source::Touch, 1, x, y);
+    h.game.input().pointerUp(Source::Touch, 1, x, y);
+    ASSERT_EQ(h.frame()["editing"], "Name Field");
+    EXPECT_FALSE(view(320, 300)) << "the keyboard is up: still upright";
+    EXPECT_EQ(h.frame()["editing"], "Name Field");
+    EXPECT_TRUE(view(568, 200)) << "turned with the keyboard up";
+    EXPECT_TRUE(view(568, 320)) << "the keyboard gone";
+    h.game.ui().editKey(UiInput::EditKey::Enter);
+    EXPECT_FALSE(view(320, 568));
+    EXPECT_TRUE(view(320, 300)) << "not typing, the shape is the page's";
+}
+
 TEST(FrontendTest, TheFrameClockTakesTheWallsStepsOrAFixedOne) {
     FrameClock wall = FrameClock::wall();
     FrameClock fixed = FrameClock::fixed(0.02f);

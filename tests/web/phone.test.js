@@ -286,6 +286,44 @@ describe('the name field on a phone', () => {
   });
 });
 
+describe('the name field on a small phone', () => {
+  // Before, the keyboard made this page wider than high and the menu turned sideways under the
+  // field, and the page's input counted an emoji as two of the name's 24 characters.
+  test('stays upright under the keyboard and takes 24 characters, emoji counted as one', async () => {
+    const server = await serve();
+    const page = await freshPage(browser, { width: 320, height: 568 });
+    try {
+      await open(page, `${server.base}/?seed=2`);
+      await waitFrames(page, 10);
+      await tap(page, 'Name Field');
+      await page.waitForSelector('#hueland-name', { visible: true, timeout: 5000 });
+      await page.setViewport({ width: 320, height: 300, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+      await waitFrames(page, 10);
+      const field = await control(page, 'Name Field');
+      const wide = () => page.evaluate(() => document.documentElement.classList.contains('wide'));
+      assert.ok(field.x < 0.2 * 320 && field.w > 0.6 * 320, `the field is still the upright card's: ${JSON.stringify(field)}`);
+      assert.equal(await wide(), false, "the page's controls stay in their upright places");
+
+      for (let i = 0; i < 26; i++) await page.keyboard.sendCharacter('\u{1F600}');
+      assert.equal([...(await page.$eval('#hueland-name', (e) => e.value))].length, 24);
+      await page.$eval('#hueland-name', (e) => e.setSelectionRange(4, 4));  // after the second emoji
+      await page.keyboard.sendCharacter('ab');
+      assert.equal([...(await page.$eval('#hueland-name', (e) => e.value))].length, 24, 'a full field takes nothing more');
+      await page.keyboard.press('Backspace');
+      await page.keyboard.sendCharacter('xy');
+      const name = ['\u{1F600}', 'x', ...'\u{1F600}'.repeat(22)].join('');
+      assert.equal(await page.$eval('#hueland-name', (e) => e.value), name, 'a full field takes what fits where the caret is');
+      await page.keyboard.press('Enter');
+      await waitFrames(page, 5);
+      assert.equal(await page.evaluate(() => localStorage.getItem('hueland.store')).then((s) => JSON.parse(s).playerName), name);
+      assert.equal(await wide(), true, 'no longer typing: the page is wider than high');
+    } finally {
+      await page.closeAll();
+      await server.close();
+    }
+  });
+});
+
 describe('reminders', () => {
   test('are asked for only from their own control, under a line saying what they are', async () => {
     const server = await serve();
