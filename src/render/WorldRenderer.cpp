@@ -241,7 +241,8 @@ void WorldRenderer::draw(Scene& scene, ViewInfo& view) {
 
 void WorldRenderer::drawMark(const Mat4& viewProjection) {
     const Vec3 o = marked_->transformPoint({0, 0, 0});
-    Vec3 forward = marked_->transformPoint({0, 0, 1}) - o;
+    // A pawn's model faces its local -x: its controller turns it to the heading plus 90°.
+    Vec3 forward = marked_->transformPoint({-1, 0, 0}) - o;
     forward.y = 0.0f;
     if (forward.sqrMagnitude() < 1e-12f) forward = {0, 0, 1};
     forward = forward.normalized();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/MemoryKeyValueStore.h"
+#include "match/PlayerController.h"
 #include "platform/BoxCollider.h"
 #include "platform/Camera.h"
 #include "platform/GameObject.h"
@@ -216,12 +217,17 @@ TEST_F(WorldRendererTest, ThePlayersMarkRingsThePawnAndPointsWhereItHeads) {
     frame();
     EXPECT_EQ(marked().count, 0) << "no pawn marked";
     world_->markPlayer(&pawn);
-    Extent heading[4];  // yaw 0 (+z), 90 (+x), 180 (-z), 270 (-x)
+    // Turned as the game turns a pawn: before, the arrow pointed a quarter turn off the way
+    // the pawn went, as the pawn's model faces its local -x.
+    auto& controller = pawn.addComponent<PlayerController>();
+    Extent heading[4];  // +z, +x, -z, -x
+    const Vec3 directions[4] = {{0, 0, 1}, {1, 0, 0}, {0, 0, -1}, {-1, 0, 0}};
     for (int i = 0; i < 4; ++i) {
-        pawn.setLocalEulerAngles({0.0f, 90.0f * static_cast<float>(i), 0.0f});
+        controller.ForwardAngle = 90.0f * static_cast<float>(i);  // already turned that way
+        controller.SetRotation(directions[i]);
         frame();
         heading[i] = marked();
-        ASSERT_GT(heading[i].count, 200) << "yaw " << 90 * i;
+        ASSERT_GT(heading[i].count, 200) << "heading " << 90 * i;
     }
     // The ring stays where it is; the arrow sticks out on the side the pawn heads to.
     EXPECT_GT(heading[0].top, heading[2].top + 3) << "heading +z: the arrow is further up the screen";
