@@ -201,7 +201,8 @@ int runDesktop(const DesktopOptions& options) {
                 window->toggleFullscreen();
                 continue;
             }
-            if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_ESCAPE &&
+            // Not a repeat: Escape held to cancel the name's edit must not go on to quit.
+            if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_ESCAPE && !event.key.repeat &&
                 (game.escapeQuits() || game.watching())) {
                 quit = true;
                 continue;

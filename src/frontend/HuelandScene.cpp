@@ -320,6 +320,7 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
     h.resumeButton = &button(s, "Resume", paused, {0.2f, 0.36f, 0.6f, 0.08f}, "Resume", {});
     wide(h.resumeButton->gameObject(), 0.35f, 0.26f, 0.3f, 0.16f);
     h.resumeButton->color = kGoColor;
+    h.resumeButton->isMain = true;
     h.pausePanel = &paused;
 
     ui.mainMenuPanel = &menu;

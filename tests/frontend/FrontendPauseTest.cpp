@@ -22,6 +22,10 @@ struct PauseFixture {
         setup.store = &store;
         setup.seed = 11;
         game = std::make_unique<Frontend>(std::move(setup));
+        ViewInfo view;
+        view.windowWidth = view.drawableWidth = 540;
+        view.windowHeight = view.drawableHeight = 960;
+        game->setView(view);
     }
     // Frames of 1/60 s on the host's clock.
     void play(int frames) {
@@ -54,7 +58,8 @@ TEST(FrontendPauseTest, AHiddenGapInAMatchPassesNoGameTimeAndResumeGoesOn) {
     EXPECT_TRUE(f.game->report().inMatch);
     EXPECT_LE(f.game->report().largestStep, FrameClock::kMaxStep);
 
-    f.game->handles().resumeButton->click();
+    // Enter or Space: before, the pause screen had no main button, and only a press left it.
+    EXPECT_TRUE(f.game->input().command(InputRouter::Command::PressMain));
     EXPECT_FALSE(f.game->paused());
     EXPECT_FALSE(f.pauseShown());
     f.play(30);

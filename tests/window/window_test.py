@@ -560,6 +560,17 @@ def case_name(s):
     x0, y0, x1, y1 = field.box(*region_of(field_control, field.width, field.height))
     changed = field.crop(x0, y0, x1 - x0, y1 - y0).text_overlap(menu.crop(x0, y0, x1 - x0, y1 - y0))
     check(changed < 0.6, f"typing did not change what the name field shows ({changed:.0%} the same)")
+    # Escape held past the key repeat cancels an edit and no more: before, its repeats went on
+    # to the menu, where Escape quits.
+    s.press("Name Field")
+    s.wait_screen("the name field to take the keyboard again", lambda sc: sc["editing"] == "Name Field")
+    s.xdotool("type", "--delay", "80", "q")
+    s.xdotool("keydown", "Escape")
+    time.sleep(1.5)
+    s.xdotool("keyup", "Escape")
+    s.wait_screen("the held Escape to cancel the edit", lambda sc: sc["editing"] is None)
+    time.sleep(0.5)
+    check(s.game.poll() is None, f"holding Escape to cancel the edit quit the game (exit {s.game.returncode})")
     s.xdotool("key", "Escape")
     s.wait_game()
     store = os.path.join(data, "store.json")
