@@ -95,6 +95,11 @@ void Frontend::frame(double now) {
     largestStep_ = std::max(largestStep_, input.deltaTime);
     input.pointer = pointer_.sample();
     scene_->runFrame(input);
+    // The player left during the offer's ad: once it is over, a revived match waits for them.
+    if (pauseAfterAd_ && !services_->adPlayer().isPlaying()) {
+        pauseAfterAd_ = false;
+        pause();
+    }
     followPreferences();
 }
 
@@ -110,8 +115,16 @@ void Frontend::pause() {
     // A watched match is the simulator's, step for step; nothing of it waits for the player.
     if (watch_) return;
     const UIController* ui = handles_.ui;
-    const bool playing = handles_.game && (handles_.game->gameState == GameStates::IN_GAME ||
-                                           (ui && ui->beforeStartPanel && ui->beforeStartPanel->activeInHierarchy()));
+    auto shown = [](const GameObject* panel) { return panel && panel->activeInHierarchy(); };
+    // The offer counts down on game time, so it waits too; its ad plays on the real clock,
+    // as an ad does, and the pause comes when it is over.
+    const bool offer = ui && shown(ui->secondPanel);
+    if (offer && services_->adPlayer().isPlaying()) {
+        pauseAfterAd_ = true;
+        return;
+    }
+    const bool playing = handles_.game && (handles_.game->gameState == GameStates::IN_GAME || offer ||
+                                           (ui && shown(ui->beforeStartPanel)));
     if (paused_ || !playing || !handles_.pausePanel) return;
     paused_ = true;
     handles_.pausePanel->setActive(true);

@@ -73,9 +73,10 @@ public:
     // through its draw hook). `now` is the host's clock in seconds.
     void frame(double now);
     // The host lost the player (the page hidden, the window minimised or out of focus): a
-    // match in play or counting down stops behind the pause screen until Resume is pressed.
-    // Elsewhere (menus, results) nothing waits, so nothing is shown. Game time stands still
-    // while paused; real time (the house ads' countdowns) goes on.
+    // match in play, counting down or offering a second chance stops behind the pause screen
+    // until Resume is pressed; during the offer's ad, once the ad is over. Elsewhere (menus,
+    // results) nothing waits, so nothing is shown. Game time stands still while paused; real
+    // time (the house ads' countdowns) goes on.
     void pause();
     void resume();
     bool paused() const { return paused_; }
@@ -135,6 +136,7 @@ private:
     PointerState pointer_;
     InputRouter router_;
     bool paused_ = false;
+    bool pauseAfterAd_ = false;  // the player left while the offer's ad played
     float largestStep_ = 0.0f;
 };
 

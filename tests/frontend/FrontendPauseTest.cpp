@@ -9,7 +9,10 @@
 #include "match/GameController.h"
 #include "match/GameStates.h"
 #include "platform/GameObject.h"
+#include "engine/HouseAdPlayer.h"
+#include "frontend/FrontendServices.h"
 #include "platform/UIButton.h"
+#include "screens/UIController.h"
 #include "support/CaptureLog.h"
 
 namespace hl {
@@ -66,6 +69,45 @@ TEST(FrontendPauseTest, AHiddenGapInAMatchPassesNoGameTimeAndResumeGoesOn) {
     const Vec3 after = f.player();
     EXPECT_GT(std::abs(after.x - held.x) + std::abs(after.z - held.z), 0.1f) << "the match goes on";
     EXPECT_LE(f.game->report().largestStep, FrameClock::kMaxStep);
+}
+
+// Before, the offer ran out behind a minimised window, and a match revived by the offer's ad
+// played on unseen until the player was out again.
+TEST(FrontendPauseTest, TheSecondChanceOfferWaitsAndARevivedMatchWaitsForThePlayer) {
+    for (const bool watch : {false, true}) {
+        SCOPED_TRACE(watch ? "left during the ad" : "left during the offer");
+        PauseFixture f;
+        f.game->begin(true);
+        const UIController& ui = *f.game->handles().ui;
+        for (int i = 0; i < 120 * 60 && !ui.secondPanel->activeInHierarchy(); ++i) f.play(1);
+        ASSERT_TRUE(ui.secondPanel->activeInHierarchy()) << "the idle player is offered a second chance";
+        if (!watch) {
+            f.game->pause();
+            EXPECT_TRUE(f.pauseShown());
+            f.play(10 * 60);
+            EXPECT_TRUE(ui.secondPanel->activeInHierarchy()) << "ten seconds away did not use up the offer";
+            f.game->resume();
+            f.play(6 * 60);
+            EXPECT_TRUE(ui.timeoutPanel->activeInHierarchy()) << "the offer runs out once back";
+            continue;
+        }
+        f.game->handles().watchButton->click();
+        f.play(1);
+        ASSERT_TRUE(f.game->services()->adPlayer().isPlaying());
+        f.game->pause();
+        EXPECT_FALSE(f.pauseShown()) << "the ad plays on";
+        for (int i = 0; i < 60 * 60 && f.game->services()->adPlayer().isPlaying(); ++i) f.play(1);
+        f.play(1);
+        ASSERT_TRUE(f.game->report().inMatch) << "revived";
+        EXPECT_TRUE(f.pauseShown());
+        const Vec3 held = f.player();
+        f.play(5 * 60);
+        EXPECT_EQ(f.player().x, held.x);
+        EXPECT_EQ(f.player().z, held.z);
+        EXPECT_TRUE(f.game->report().inMatch);
+        f.game->resume();
+        EXPECT_FALSE(f.pauseShown());
+    }
 }
 
 TEST(FrontendPauseTest, TheCountdownWaitsToo) {
