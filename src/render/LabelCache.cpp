@@ -123,14 +123,17 @@ void LabelCache::rebuild(Entry& entry) {
             --size;
     }
     std::string_view shown = entry.text;
+    bool shortened = false;
     if (entry.fitWidth > 0 && text_.measure(entry.text, size, w, h) && w > entry.fitWidth) {
         shorten(entry.text, size, entry.fitWidth);
         shown = shown_;
+        shortened = true;
     }
     // The old image may still be read by a frame in flight: its room goes back to the atlas,
     // which hands it out again only after that frame, and the new one goes elsewhere.
     giveBack(entry);
     entry.label = Label{};
+    entry.label.shortened = shortened;
     if (!text_.rasterize(shown, size, bitmap_)) return;
     // Where measuring is an estimate (the browser scales one size's widths), the image may come
     // out a little wider than its room: a size or two smaller keeps it inside.

@@ -45,6 +45,7 @@ struct Label {
     int width = 0;
     int height = 0;
     int pixelSize = 0;  // the size it was rasterised at, after fitting
+    bool shortened = false;  // it shows only the start of the text (sentences, or an ellipsis)
     float u0 = 0.0f, v0 = 0.0f;
     float u1 = 1.0f, v1 = 1.0f;
 };

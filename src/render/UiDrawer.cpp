@@ -236,7 +236,7 @@ void UiDrawer::drawText(const void* owner, const std::string& text, float pixelS
     if (drawn_.size() < drawn_.capacity()) {
         const float x0 = std::max(std::round(x), clip.x0), x1 = std::min(std::round(x) + w, clip.x1);
         drawn_.push_back({drawingObject_, text, UiBox{clip.x0, box.y, clip.x1 - clip.x0, box.h}, x0,
-                          std::max(0.0f, x1 - x0), w, label->pixelSize});
+                          std::max(0.0f, x1 - x0), w, label->pixelSize, label->shortened});
     }
 }
 
@@ -249,7 +249,7 @@ void UiDrawer::writeDrawnTexts(std::ostream& out) const {
         line["drawn"] = {d.x, d.width};
         line["label"] = d.labelWidth;
         line["px"] = d.pixelSize;
-        line["whole"] = d.width + 0.5f >= d.labelWidth;
+        line["whole"] = !d.shortened && d.width + 0.5f >= d.labelWidth;
         // Replace what is not text, so a stray byte in a name cannot stop the dump.
         out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     }

@@ -43,6 +43,7 @@ struct DrawnText {
     float x = 0, width = 0;  // the drawn part of the label
     float labelWidth = 0;    // the whole label; wider than `width` when it was cut
     int pixelSize = 0;
+    bool shortened = false;  // the label shows only the start of `text`
 };
 
 class UiDrawer {
@@ -77,7 +78,8 @@ public:
     // Every text drawn in the last draw(), in drawing order.
     const std::vector<DrawnText>& drawnTexts() const { return drawn_; }
     // The same as JSON lines: {"object", "text", "room": [x, y, w, h], "drawn": [x, w],
-    // "label": width, "px": size, "whole": the whole label was drawn}. Framebuffer pixels.
+    // "label": width, "px": size, "whole": all of the text was drawn, neither shortened nor
+    // cut}. Framebuffer pixels.
     void writeDrawnTexts(std::ostream& out) const;
 
 private:

@@ -73,6 +73,8 @@ TEST_F(LabelFitTest, TextTooWideShrinksThenKeepsWholeSentencesOrWordsWithAnEllip
         ASSERT_NE(label, nullptr) << c.what;
         EXPECT_EQ(text.drawn, c.drawn) << c.what;
         EXPECT_EQ(label->pixelSize, c.size) << c.what;
+        // What the layout dump reports as not whole, though the shortened image fits its room.
+        EXPECT_EQ(label->shortened, c.drawn != c.text) << c.what;
         if (c.fitWidth > 0) {
             EXPECT_LE(label->width, c.fitWidth) << c.what;
         }
