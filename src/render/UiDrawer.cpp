@@ -41,7 +41,9 @@ void UiDrawer::draw(const UiLayout& layout, const ViewInfo& view, const UiDrawSt
     state_ = &state;
     width_ = static_cast<float>(view.drawableWidth);
     height_ = static_cast<float>(view.drawableHeight);
-    scale_ = height_ / 720.0f;
+    // Text follows the height, but the screens' rooms follow the width: past a phone's tallest
+    // shape (20:9) the width sets it, so a very tall, narrow window's rows still hold theirs.
+    scale_ = std::min(height_, width_ / kNarrowestShare) / 720.0f;
     minText_ = kMinTextPoints * view.pixelRatio();
     smallest_ = 0;
     drawn_.clear();

@@ -68,10 +68,13 @@ public:
     // (0: none); world labels, which the camera scales, are not counted.
     int smallestTextPixels() const { return smallest_; }
 
-    // Text sizes are authored for a 720-point-high window and follow its height, but no UI
+    // Text sizes are authored for a 720-point-high window and follow its height (or, in a
+    // window narrower than kNarrowestShare of its height, that share of its width), but no UI
     // text is asked for below 12 points (it may still shrink to fit its room): a phone turned
     // sideways is under 400 points high, where the height alone would give 6 to 9.
     static constexpr float kMinTextPoints = 12.0f;
+    // Below this width-to-height share (a 20:9 phone upright), text follows the width instead.
+    static constexpr float kNarrowestShare = 0.45f;
     // True when a panel (a background of kBackdropAlpha or more) covers part of the rectangle:
     // a world label there is not drawn, as the panel hides the world behind it.
     static bool underPanel(const UiLayout& layout, float x, float y, float w, float h);
