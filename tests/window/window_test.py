@@ -21,6 +21,7 @@ checks what a person would see, in the game's screenshots or the live screen:
   wide-board on a small sideways phone's window the player's two-digit percentage on the
              leaderboard stays clear of its "YOU" tag
   tall-board the same on a tall phone's window upright
+  narrow-board the same on a window taller and narrower than any phone
   watch      `hueland --watch 5:3` ends on the results table `hueland simulate --seed 5
              --matches 3` prints for match 3, byte for byte, and a screenshot asked for
              with more frames than the match lasts is its last picture
@@ -798,6 +799,7 @@ CASES = {
     "fullscreen-wm": case_fullscreen_wm,
     "wide-board": lambda s: case_board(s, "568x320"),
     "tall-board": lambda s: case_board(s, "390x844"),
+    "narrow-board": lambda s: case_board(s, "400x1060"),
     "screenshot": case_screenshot,
     "sound": case_sound,
     "names": case_names,
