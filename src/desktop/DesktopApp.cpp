@@ -228,6 +228,7 @@ int runDesktop(const DesktopOptions& options) {
         if (window->contextLost()) {
             // Nothing can be drawn any more; the name reached the store file when it was edited.
             std::cerr << "hueland: the graphics context was lost; exiting (the saved name is kept)\n";
+            game.keepEdit();
             store->save();
             return 1;
         }
@@ -247,6 +248,8 @@ int runDesktop(const DesktopOptions& options) {
         if (lastFrame) break;
     }
 
+    // Closed while the name was being typed: what was typed is kept.
+    game.keepEdit();
     store->save();
     int code = 0;
     if (!options.screenshotPath.empty()) {

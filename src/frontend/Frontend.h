@@ -78,6 +78,9 @@ public:
     // results) nothing waits, so nothing is shown. Game time stands still while paused; real
     // time (the house ads' countdowns) goes on.
     void pause();
+    // The host is closing, or may be dropped without warning (a phone's hidden page): a name
+    // being typed is kept, as Enter would keep it, and the edit ends.
+    void keepEdit() { ui_.endEditing(); }
     void resume();
     bool paused() const { return paused_; }
     // Lays the UI out for drawing at the view's framebuffer size and lets a focused field that

@@ -178,7 +178,10 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
         game->input->releaseAll();
         // No frames run while hidden; on return the match waits behind the pause screen.
         game->game->pause();
-        // A phone may drop a hidden page without warning; what the player chose is kept.
+        // A phone may drop a hidden page without warning; what the player chose is kept, a
+        // name being typed too (what the page's editor holds first).
+        game->editor.poll(game->game->ui());
+        game->game->keepEdit();
         game->store->save();
     }
     return EM_FALSE;

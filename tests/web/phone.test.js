@@ -324,6 +324,31 @@ describe('the name field on a small phone', () => {
   });
 });
 
+describe('a name being typed', () => {
+  // No frames run in a hidden page and a phone may drop it unseen; before, the typed name
+  // reached storage only with the next frame after the edit ended.
+  test('is kept when the page is hidden', async () => {
+    const server = await serve();
+    const page = await freshPage(browser, { width: 360, height: 640 });
+    try {
+      await open(page, `${server.base}/?seed=2`);
+      await waitFrames(page, 10);
+      await tap(page, 'Name Field');
+      await page.waitForSelector('#hueland-name', { visible: true, timeout: 5000 });
+      await page.keyboard.type('Ada');
+      const other = await page.browserContext().newPage();
+      await other.bringToFront();
+      await page.waitForFunction(() => document.visibilityState === 'hidden', { timeout: 10000 });
+      const stored = await page.evaluate(() => localStorage.getItem('hueland.store'));
+      assert.equal(stored && JSON.parse(stored).playerName, 'Ada');
+      await other.close();
+    } finally {
+      await page.closeAll();
+      await server.close();
+    }
+  });
+});
+
 describe('reminders', () => {
   test('are asked for only from their own control, under a line saying what they are', async () => {
     const server = await serve();

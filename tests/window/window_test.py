@@ -590,6 +590,20 @@ def case_name(s):
     with open(store, encoding="utf-8") as f:
         check(json.load(f).get("playerName") == typed, "the restart lost the stored name")
 
+    # Closed while the name is being typed (the desktop asks the game to quit as it does on
+    # SIGTERM): what was typed is kept. Before, it was lost.
+    s.start_game("--seed", "5", "--data-dir", data)
+    s.press("Name Field")
+    s.wait_screen("the name field to take the keyboard", lambda sc: sc["editing"] == "Name Field")
+    s.xdotool("type", "--delay", "80", "Ada")
+    s.wait_screen("the typed letters", lambda sc: sc["editing"] == "Name Field" and sc["seconds"] > 0)
+    time.sleep(0.5)
+    s.game.send_signal(signal.SIGTERM)
+    s.wait_game()
+    with open(store, encoding="utf-8") as f:
+        stored = json.load(f).get("playerName")
+    check(stored == typed + "Ada", f"closed while typing, the store holds {stored!r}, not {typed + 'Ada'!r}")
+
 
 INSTALLED = [
     "bin/hueland",
