@@ -120,6 +120,20 @@ TEST_F(UiLayerTest, TypingRasterisesOnlyTheChangedLabel) {
     EXPECT_EQ(f_.h.nameField->text, "W");
 }
 
+// Before, a name too long for the field showed its end, its first letters cut mid-glyph,
+// after the edit as while typing.
+TEST_F(UiLayerTest, ANameTooLongForTheFieldShowsWholeOnceTyped) {
+    f_.h.nameField->text = "ABCDEFGHIJKLMNOPQRSTUVWX";
+    settle();
+    const DrawnText* name = nullptr;
+    for (const DrawnText& d : ui_->drawer().drawnTexts())
+        if (d.object == &f_.h.nameField->gameObject()) name = &d;
+    ASSERT_NE(name, nullptr) << "the field's text is drawn";
+    EXPECT_FALSE(name->shortened);
+    EXPECT_GE(name->x, name->room.x);
+    EXPECT_NEAR(name->width, name->labelWidth, 0.5f) << "drawn whole, not cut";
+}
+
 TEST_F(UiLayerTest, TheColourCaptionIsTheSizeOfTheArrowButtonsLabelsInEveryShape) {
     // Only the drawn sizes are read, so views larger than the framebuffer will do.
     const struct {
