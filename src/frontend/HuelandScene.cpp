@@ -40,6 +40,7 @@ constexpr float kGroundHalf = 10.0f;  // the grid's cells are all distinct withi
 constexpr float kBound = 9.5f;
 constexpr Color kGroundColor{0.93f, 0.92f, 0.89f, 1.0f};
 constexpr Color kPanelColor{0.08f, 0.09f, 0.14f, 0.82f};
+constexpr Color kPauseCardColor{0.08f, 0.09f, 0.14f, 1.0f};
 constexpr Color kWhite{1, 1, 1, 1};
 constexpr Color kBandColor{0.08f, 0.09f, 0.14f, 0.72f};
 constexpr Color kTitleColor{1.0f, 0.86f, 0.30f, 1};
@@ -315,6 +316,9 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
     // The pause screen, over every other panel: the front end shows it when the page is hidden
     // or the window loses the player, and Resume (its onClick set by the front end) goes on.
     GameObject& paused = panel(s, "Pause", &canvas, {0.0f, 0.0f, 1.0f, 1.0f, Color{0.05f, 0.06f, 0.10f, 0.72f}}, false);
+    // A card under its words, over the countdown's badge, which the dimming alone let through.
+    GameObject& pauseCard = panel(s, "Pause Card", &paused, {0.06f, 0.32f, 0.88f, 0.48f, kPauseCardColor}, true);
+    wide(pauseCard, 0.28f, 0.2f, 0.44f, 0.7f);
     label(s, "Pause Title", paused, {0.0f, 0.6f, 1.0f, 0.1f}, "Paused", 54.0f);
     label(s, "Pause Line", paused, {0.05f, 0.52f, 0.9f, 0.06f}, "The match waits for you.", 24.0f);
     h.resumeButton = &button(s, "Resume", paused, {0.2f, 0.36f, 0.6f, 0.08f}, "Resume", {});

@@ -181,6 +181,33 @@ TEST(UiLayoutTest, TheMenuLeavesRoomForThePagesFullScreenButton) {
     }
 }
 
+// Paused during the countdown: before, "Paused" was written across the countdown's badge,
+// which showed through the dimming. The pause screen's card now hides it in every shape.
+TEST(UiLayoutTest, ThePauseScreenHidesTheCountdownBehindIt) {
+    MatchFixture f;
+    show(f, f.h.ui->beforeStartPanel);
+    f.h.pausePanel->setActive(true);
+    for (const auto& size : {UiBox{0, 0, 540, 960}, UiBox{0, 0, 320, 568}, UiBox{0, 0, 390, 844}, UiBox{0, 0, 400, 1060},
+                             UiBox{0, 0, 844, 390}, UiBox{0, 0, 640, 360}, UiBox{0, 0, 1200, 700}, UiBox{0, 0, 1024, 768}}) {
+        UiLayout layout;
+        layout.build(f.scene, size.w, size.h);
+        const UiNode* badge = layout.find(f.h.ui->beforeStartPanel);
+        const UiNode* card = layout.find(f.scene.find("Pause Card"));
+        ASSERT_TRUE(badge && card) << size.w << "x" << size.h;
+        const UiBox &b = badge->box, &c = card->box;
+        EXPECT_TRUE(c.x <= b.x && c.y <= b.y && b.x + b.w <= c.x + c.w && b.y + b.h <= c.y + c.h)
+            << size.w << "x" << size.h << ": the badge " << describe(*badge) << " is not under " << describe(*card);
+        EXPECT_GE(card->rect->background.a, 0.95f) << "the badge does not show through";
+        for (const char* inside : {"Pause Title", "Pause Line", "Resume"}) {
+            const UiNode* n = layout.find(f.scene.find(inside));
+            ASSERT_NE(n, nullptr) << inside;
+            // The words are centred in rows as wide as the screen; their middle is on the card.
+            const float mx = n->box.x + n->box.w * 0.5f, my = n->box.y + n->box.h * 0.5f;
+            EXPECT_TRUE(c.contains(mx, my)) << size.w << "x" << size.h << ": " << describe(*n) << " off the card";
+        }
+    }
+}
+
 TEST(UiLayoutTest, HiddenPanelsAndTheirChildrenAreLeftOut) {
     MatchFixture f;
     UiLayout layout;
