@@ -132,7 +132,8 @@ void UiDrawer::drawNode(const UiNode& node) {
         const UIText& t = *node.text;
         // Names shrink as far as they must: down to a sixth, which a 40-letter name in the
         // results row needs.
-        const float size = t.heightShare > 0.0f ? std::min(b.h * t.heightShare, t.fontSize * scale_) : t.fontSize * scale_;
+        const float authored = t.fontSize * scale_;
+        const float size = t.heightShare > 0.0f ? std::min(b.h * t.heightShare, authored) : authored;
         drawText(&t, t.text, size, b, t.align, t.color, !node.onBackdrop, 0.0f,
                  t.shrinkToFit ? 0.15f : LabelCache::kMinShrink);
     }
@@ -153,8 +154,8 @@ void UiDrawer::drawButton(const UiNode& node) {
         body = mix(body, Color{1, 1, 1, 1}, kHoverLighten);
     painter_.rect(b.x, b.y, b.w, b.h, body, std::min(b.w, b.h) * 0.3f);
     // One size for every button of a height, so neighbours match; only a long label shrinks.
-    drawText(&button, button.label, std::min(b.h * UIButton::kLabelHeightShare, UIButton::kLabelSize * scale_), b, TextAlign::Center, Color{1, 1, 1, 1},
-             false, b.h * 0.15f);
+    const float size = std::min(b.h * UIButton::kLabelHeightShare, UIButton::kLabelSize * scale_);
+    drawText(&button, button.label, size, b, TextAlign::Center, Color{1, 1, 1, 1}, false, b.h * 0.15f);
 }
 
 void UiDrawer::drawField(const UiNode& node) {
@@ -184,7 +185,8 @@ void UiDrawer::drawField(const UiNode& node) {
         if (const Label* text = labels_.get(&field, kMain, field.text, size, room)) {
             const float w = static_cast<float>(text->width);
             const float tx = std::round(b.x + (b.w - w) * 0.5f);
-            drawLabel(*text, tx, std::round(b.y + (b.h - static_cast<float>(text->height)) * 0.5f), clip, Color{1, 1, 1, 1});
+            const float ty = std::round(b.y + (b.h - static_cast<float>(text->height)) * 0.5f);
+            drawLabel(*text, tx, ty, clip, Color{1, 1, 1, 1});
             if (drawn_.size() < drawn_.capacity()) {
                 const float x0 = std::max(tx, clip.x0), x1 = std::min(tx + w, clip.x1);
                 drawn_.push_back({drawingObject_, field.text, UiBox{clip.x0, b.y, clip.x1 - clip.x0, b.h}, x0,
