@@ -245,12 +245,13 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
         row.eliminationImage = &danger.addComponent<UIImage>(Color{0.9f, 0.1f, 0.1f, 1});
         // Beside the mark, out to the screen's edge just past the row's end (shares of the
         // mark's own rectangle). On a wide screen the row is the left column's, and the strip
-        // reaches on past it, over the arena, for a longer line at the small text there.
+        // reaches on past it over the arena, above the pawn, to 0.7 of the screen's width: the
+        // player's own line, with a 24-letter name, still reads at a sideways phone's 12 points.
         const float gap = 0.02f / kMarkWidth;
         auto upTo = [](float markX, float end) { return (end - markX - kMarkWidth - 0.02f) / kMarkWidth; };
         GameObject& strip =
             panel(s, "Warning Strip", &danger, {1.0f + gap, -0.2f, upTo(kMarkX, 1.02f), 1.4f, kBandColor}, true);
-        wide(strip, 1.0f + gap, -0.2f, upTo(kWideMarkX, 1.13f), 1.4f);
+        wide(strip, 1.0f + gap, -0.2f, upTo(kWideMarkX, 1.72f), 1.4f);
         UIText& warning = label(s, "Warning", strip, {0.03f, 0.0f, 0.94f, 1.0f}, "", 16.0f, TextAlign::Left);
         warning.color = kWarningColor;
         warning.shrinkToFit = true;  // the name and the seconds, whole
