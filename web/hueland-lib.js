@@ -331,21 +331,18 @@ mergeInto(LibraryManager.library, {
           input.setSelectionRange(start.length, start.length);
         } catch (e) {}
       };
-      // The text before the edit in progress; an input method's composition is one edit.
-      var settle = function () {
-        keepToLimit();
-        HL.editSettled = input.value;
+      // An edit done: editSettled is the text before the next one (an input method's
+      // composition is one edit), editValue what the game takes on its next frame.
+      var changed = function (settled) {
+        if (settled) {
+          keepToLimit();
+          HL.editSettled = input.value;
+        }
+        HL.editValue = input.value;
+        HL.editChanged = true;
       };
-      input.addEventListener('input', function (e) {
-        if (!e.isComposing) settle();
-        HL.editValue = input.value;
-        HL.editChanged = true;
-      });
-      input.addEventListener('compositionend', function () {
-        settle();
-        HL.editValue = input.value;
-        HL.editChanged = true;
-      });
+      input.addEventListener('input', function (e) { changed(!e.isComposing); });
+      input.addEventListener('compositionend', function () { changed(true); });
       // Typing and pasting into a full field: only what fits goes in, at the caret, which stays
       // after it (a value cut after the fact would leave the browser's caret past the cut).
       input.addEventListener('beforeinput', function (e) {
@@ -358,8 +355,7 @@ mergeInto(LibraryManager.library, {
         var fit = added.slice(0, Math.max(0, HL.editMax - kept)).join('');
         if (!fit) return;
         input.setRangeText(fit, from, to, 'end');
-        HL.editValue = HL.editSettled = input.value;
-        HL.editChanged = true;
+        changed(true);
       });
       input.addEventListener('keydown', function (e) {
         // Enter while an input method composes picks its candidate; it does not end the edit.

@@ -179,20 +179,9 @@ void UiDrawer::drawField(const UiNode& node) {
         }
     }
     if (!focused) {
-        // Read, not typed: a name too long for the field shrinks, and is then shortened, from
-        // its start.
-        const int room = static_cast<int>(clip.x1 - clip.x0);
-        if (const Label* text = labels_.get(&field, kMain, field.text, size, room)) {
-            const float w = static_cast<float>(text->width);
-            const float tx = std::round(b.x + (b.w - w) * 0.5f);
-            const float ty = std::round(b.y + (b.h - static_cast<float>(text->height)) * 0.5f);
-            drawLabel(*text, tx, ty, clip, Color{1, 1, 1, 1});
-            if (drawn_.size() < drawn_.capacity()) {
-                const float x0 = std::max(tx, clip.x0), x1 = std::min(tx + w, clip.x1);
-                drawn_.push_back({drawingObject_, field.text, UiBox{clip.x0, b.y, clip.x1 - clip.x0, b.h}, x0,
-                                  std::max(0.0f, x1 - x0), w, text->pixelSize, text->shortened});
-            }
-        }
+        // Read, not typed: laid out as any label, so a name too long for the field shrinks,
+        // and is then shortened, from its start.
+        drawText(&field, field.text, static_cast<float>(size), b, TextAlign::Center, Color{1, 1, 1, 1}, false, pad);
         return;
     }
     const Label* text = labels_.get(&field, kMain, field.text, size);
