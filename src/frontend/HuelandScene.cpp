@@ -200,6 +200,7 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
     // pawn at the middle of the screen, so the player still sees it.
     GameObject& before = panel(s, "Before Start", &canvas, {0.35f, 0.6f, 0.3f, 0.169f, kBandColor}, false);
     wide(before, 0.43f, 0.55f, 0.14f, 0.3f);
+    before.getComponent<UIRect>()->letsPressesThrough = true;  // a finger put down early steers
     UIText& countdown = label(s, "Countdown", before, {0, 0, 1, 1}, "3", 100.0f);
 
     // Leaderboard rows down the top-left corner: the body in the pawn's colour with its
@@ -233,6 +234,7 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
         mineRect.borderWidth = 2.5f;
         GameObject& tag = panel(s, "You Tag", &mine, {0.72f, 0.2f, 0.25f, 0.6f, kBandColor}, true);
         wide(tag, 0.64f, 0.14f, 0.33f, 0.72f);  // room for "YOU" at 12 points on a low screen
+        tag.getComponent<UIRect>()->letsPressesThrough = true;
         label(s, "You", tag, {0.0f, 0.0f, 1.0f, 1.0f}, "YOU", 11.0f);
         mine.setActive(false);
         row.playerMark = &mine;
@@ -252,6 +254,8 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
         GameObject& strip =
             panel(s, "Warning Strip", &danger, {1.0f + gap, -0.2f, upTo(kMarkX, 1.02f), 1.4f, kBandColor}, true);
         wide(strip, 1.0f + gap, -0.2f, upTo(kWideMarkX, 1.72f), 1.4f);
+        // On screen most of a match, sideways over the arena: a drag begun on it steers.
+        strip.getComponent<UIRect>()->letsPressesThrough = true;
         UIText& warning = label(s, "Warning", strip, {0.03f, 0.0f, 0.94f, 1.0f}, "", 16.0f, TextAlign::Left);
         warning.color = kWarningColor;
         warning.shrinkToFit = true;  // the name and the seconds, whole

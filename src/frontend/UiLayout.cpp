@@ -66,7 +66,8 @@ void UiLayout::build(Scene& scene, float width, float height) {
 const UiNode* UiLayout::hit(float x, float y) const {
     for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
         if (!it->box.contains(x, y)) continue;
-        if (it->button || it->field || it->rect->background.a >= kBackdropAlpha) return &*it;
+        if (it->button || it->field) return &*it;
+        if (it->rect->background.a >= kBackdropAlpha && !it->rect->letsPressesThrough) return &*it;
     }
     return nullptr;
 }

@@ -60,7 +60,8 @@ public:
     const std::vector<UiNode>& nodes() const { return nodes_; }
     const std::vector<WorldLabel>& worldLabels() const { return worldLabels_; }
     // The topmost node at the point that takes a press: a button, a text field, or a panel
-    // drawing a background. Null when the press falls on nothing but the world.
+    // drawing a background that does not let presses through. Null when the press falls on
+    // nothing but the world.
     const UiNode* hit(float x, float y) const;
     // The node of this object if it is visible, else null.
     const UiNode* find(const GameObject* object) const;

@@ -31,6 +31,9 @@ public:
     float borderWidth = 0.0f;
     // A soft dark copy below and to the right, so the widget stands out from any ground.
     bool shadow = false;
+    // Only shows something over the arena (a tag, the warning line): a press on it is not the
+    // UI's but the world's below, and steers, however opaque the background.
+    bool letsPressesThrough = false;
 };
 
 }  // namespace hl

@@ -16,6 +16,10 @@
 #include "match/PlayerController.h"
 #include "platform/GameObject.h"
 #include "platform/UIButton.h"
+#include "platform/UIImage.h"
+#include "platform/UIText.h"
+#include "screens/LeaderBoardManager.h"
+#include "screens/LeaderBoardRowInfo.h"
 #include "screens/SkinManager.h"
 #include "screens/UIController.h"
 #include "services/AdvertisementManager.h"
@@ -49,6 +53,16 @@ struct Host {
         game.frame(0.0);
         game.layOut();
         return nlohmann::json::parse(game.screenJson());
+    }
+    // The middle of a shown object, in view points with y down, as a finger would find it.
+    bool centre(const GameObject* object, float& x, float& y) {
+        const ViewInfo& view = game.view();
+        const float scale = static_cast<float>(view.drawableWidth) / static_cast<float>(view.windowWidth);
+        const UiNode* node = game.layout().find(object);
+        if (!node) return false;
+        x = (node->box.x + node->box.w / 2) / scale;
+        y = static_cast<float>(view.windowHeight) - (node->box.y + node->box.h / 2) / scale;
+        return true;
     }
     static const nlohmann::json* control(const nlohmann::json& screen, const std::string& name) {
         for (const auto& c : screen["controls"])
@@ -110,6 +124,57 @@ TEST(FrontendTest, WhileAFingerHoldsAButtonASecondFingerSteers) {
     EXPECT_TRUE(in.pointerUp(Source::Touch, 1, sx + 1, sy));
     EXPECT_FALSE(h.frame()["menu"]) << "released over Start: it clicked";
     EXPECT_FALSE(in.pointerUp(Source::Touch, 2, 300, 120));
+}
+
+// The marks over the arena only show: a drag begun on the warning line or on the player's
+// "YOU" tag steers, upright and sideways. Before, their opaque bands took the press, and the
+// pawn went on where it was going for most of every match.
+TEST(FrontendTest, ADragBegunOnTheWarningLineOrTheYouTagSteers) {
+    for (const bool sideways : {false, true}) {
+        SCOPED_TRACE(sideways ? "sideways" : "upright");
+        Host h;
+        if (sideways) {
+            ViewInfo view;
+            view.windowWidth = 960;
+            view.windowHeight = 540;
+            view.drawableWidth = 1920;
+            view.drawableHeight = 1080;
+            h.game.setView(view);
+        }
+        h.game.begin(true);
+        const LeaderBoardManager& board = *h.game.handles().leaderBoard;
+        const LeaderBoardRowInfo* warned = nullptr;
+        for (int i = 0; i < 60 * 15 && !warned; ++i) {
+            h.frame();
+            for (const LeaderBoardRowInfo* row : board.leaderBoardRowInfoList)
+                if (row->eliminationImage->gameObject().activeInHierarchy()) warned = row;
+        }
+        ASSERT_NE(warned, nullptr) << "no warning within 15 s";
+        const GameObject* you = nullptr;
+        for (const LeaderBoardRowInfo* row : board.leaderBoardRowInfoList)
+            if (row->playerMark->activeInHierarchy()) you = row->playerMark->children().front();
+        ASSERT_NE(you, nullptr);
+
+        const PlayerController& me = *h.game.handles().player;
+        InputRouter& in = h.game.input();
+        int finger = 1;
+        const GameObject* strip = warned->playerEliminationText->gameObject().parent();
+        for (const GameObject* mark : {strip, you}) {
+            SCOPED_TRACE(mark->name());
+            float x = 0, y = 0;
+            ASSERT_TRUE(h.centre(mark, x, y));
+            EXPECT_FALSE(in.pointerDown(Source::Touch, finger, x, y)) << "the mark took the press";
+            h.frame();
+            for (const float down : {40.0f, 80.0f}) {
+                in.pointerMove(Source::Touch, finger, x, y + down);
+                h.frame();
+            }
+            EXPECT_NEAR(me.direction.x, 0.0f, 1e-4f);
+            EXPECT_NEAR(me.direction.z, -1.0f, 1e-4f) << "a drag down the screen heads to -z";
+            in.pointerUp(Source::Touch, finger++, x, y + 80.0f);
+            h.frame();
+        }
+    }
 }
 
 // Enter and Space press what a press on the screen would: under a full-screen ad, nothing.
