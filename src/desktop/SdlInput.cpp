@@ -85,6 +85,9 @@ bool SdlInput::handleEvent(const SDL_Event& e) {
         if (down && !e.key.repeat && !steering) {
             const SDL_Keycode sym = e.key.keysym.sym;
             if (sym == SDLK_m) return router_.command(InputRouter::Command::ToggleSound);
+            if (sym == SDLK_MINUS || sym == SDLK_KP_MINUS) return router_.command(InputRouter::Command::SoundQuieter);
+            if (sym == SDLK_EQUALS || sym == SDLK_PLUS || sym == SDLK_KP_PLUS)
+                return router_.command(InputRouter::Command::SoundLouder);
             if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER || sym == SDLK_SPACE)
                 return router_.command(InputRouter::Command::PressMain);
         }

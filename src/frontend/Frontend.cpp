@@ -105,7 +105,7 @@ void Frontend::frame(double now) {
 
 void Frontend::followPreferences() {
     if (const Preferences* prefs = handles_.preferences) {
-        mixer_.setMuted(prefs->muted());
+        mixer_.setMuted(prefs->muted() || paused_);  // the pause screen is silent
         mixer_.setVolume(prefs->volume());
     }
 }

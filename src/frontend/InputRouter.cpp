@@ -98,8 +98,14 @@ void InputRouter::releaseAll() { pointer_.releaseAll(); }
 bool InputRouter::command(Command command) {
     if (ui_.isEditing()) return false;
     if (command == Command::PressMain) return ui_.pressMain(view_);
-    if (!Preferences::instance) return false;
-    Preferences::instance->toggleSound();
+    Preferences* prefs = Preferences::instance;
+    if (!prefs) return false;
+    if (command == Command::ToggleSound) {
+        prefs->toggleSound();
+        return true;
+    }
+    prefs->stepVolume(command == Command::SoundLouder ? 1 : -1);
+    ui_.sounded();
     return true;
 }
 

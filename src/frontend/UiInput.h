@@ -75,6 +75,10 @@ public:
     bool pressMain(const ViewInfo& view);
     // Told of every button click, after the button's own handler (the click cue).
     void setClickListener(std::function<void()> listener) { clickListener_ = std::move(listener); }
+    // The same cue for a key that set something without a button (the volume keys).
+    void sounded() const {
+        if (clickListener_) clickListener_();
+    }
 
     bool isEditing() const { return focusedObject_ != nullptr; }
     // True while an input method composes: keys belong to it.

@@ -1,5 +1,6 @@
 #include "screens/Preferences.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -36,6 +37,13 @@ void Preferences::onDestroy() {
 }
 
 void Preferences::toggleSound() { setMuted(!muted_, true); }
+
+void Preferences::stepVolume(int tenths) {
+    // From the nearest tenth, so a hand-set 25 % steps to 30 % or 20 %, not 35 %.
+    const long now = std::lround(volume_ * 10.0f);
+    setVolume(static_cast<float>(std::clamp(now + tenths, 0L, 10L)) / 10.0f, true);
+    if (muted_) setMuted(false, true);
+}
 
 void Preferences::togglePalette() {
     setPalette(palette_ == PaletteKind::Default ? PaletteKind::ColourBlind : PaletteKind::Default, true);

@@ -32,6 +32,8 @@ public:
     // The toggles' handlers: flip, store and save.
     void toggleSound();
     void togglePalette();
+    // The volume keys: a tenth up or down (within 0 to 1), unmuted, stored.
+    void stepVolume(int tenths);
     // `keep` false: for this run only (the command line's choice).
     void setMuted(bool muted, bool keep);
     void setVolume(float volume, bool keep);

@@ -65,6 +65,10 @@ bool WebInput::key(const char* code, bool down, bool repeat) {
     }
     if (!down || repeat) return false;
     if (std::strcmp(code, "KeyM") == 0) return router_.command(InputRouter::Command::ToggleSound);
+    if (std::strcmp(code, "Minus") == 0 || std::strcmp(code, "NumpadSubtract") == 0)
+        return router_.command(InputRouter::Command::SoundQuieter);
+    if (std::strcmp(code, "Equal") == 0 || std::strcmp(code, "NumpadAdd") == 0)
+        return router_.command(InputRouter::Command::SoundLouder);
     if (std::strcmp(code, "Enter") == 0 || std::strcmp(code, "NumpadEnter") == 0 || std::strcmp(code, "Space") == 0)
         return router_.command(InputRouter::Command::PressMain);
     return false;

@@ -217,8 +217,8 @@ TEST(UiInputTest, TheCaretKeysAndDeleteEditInsideTheName) {
 }
 
 // Enter and Space away from the field press the screen's main button; M turns the sound off
-// and on, and is kept.
-TEST(UiInputTest, EnterAndSpacePressTheMainButtonAndMTogglesTheSound) {
+// and on, minus and plus step its volume (before, nothing set the volume it keeps), all kept.
+TEST(UiInputTest, EnterAndSpacePressTheMainButtonMTogglesTheSoundAndMinusAndPlusStepIt) {
     UiFixture f;
     int clicks = 0;
     f.ui.setClickListener([&] { ++clicks; });
@@ -227,6 +227,26 @@ TEST(UiInputTest, EnterAndSpacePressTheMainButtonAndMTogglesTheSound) {
     EXPECT_EQ(f.store.getString("soundMuted"), "1");
     EXPECT_TRUE(f.key(SDLK_m));
     EXPECT_FALSE(f.h.preferences->muted());
+    EXPECT_EQ(clicks, 0);
+
+    const struct {
+        SDL_Keycode key;
+        int times;
+        const char* stored;
+    } steps[] = {{SDLK_MINUS, 1, "70"}, {SDLK_KP_MINUS, 9, "0"}, {SDLK_EQUALS, 4, "40"}, {SDLK_KP_PLUS, 9, "100"}};
+    for (const auto& st : steps) {
+        for (int i = 0; i < st.times; ++i) EXPECT_TRUE(f.key(st.key));
+        EXPECT_EQ(f.store.getString("soundVolume"), st.stored) << "held at 0 and 100";
+    }
+    EXPECT_FLOAT_EQ(f.h.preferences->volume(), 1.0f);
+    EXPECT_EQ(clicks, 23) << "each step is heard";
+    EXPECT_TRUE(f.key(SDLK_m));
+    EXPECT_TRUE(f.key(SDLK_MINUS));
+    EXPECT_FALSE(f.h.preferences->muted()) << "a volume key unmutes";
+    EXPECT_EQ(f.store.getString("soundMuted"), "0");
+    EXPECT_EQ(f.store.getString("soundVolume"), "90");
+    clicks = 0;
+
     EXPECT_TRUE(f.key(SDLK_RETURN));
     EXPECT_TRUE(f.countdownShown()) << "Enter on the menu is Start";
     EXPECT_EQ(clicks, 1);

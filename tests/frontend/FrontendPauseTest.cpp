@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "engine/MemoryKeyValueStore.h"
 #include "match/GameController.h"
 #include "match/GameStates.h"
@@ -69,6 +73,30 @@ TEST(FrontendPauseTest, AHiddenGapInAMatchPassesNoGameTimeAndResumeGoesOn) {
     const Vec3 after = f.player();
     EXPECT_GT(std::abs(after.x - held.x) + std::abs(after.z - held.z), 0.1f) << "the match goes on";
     EXPECT_LE(f.game->report().largestStep, FrameClock::kMaxStep);
+}
+
+// Before, the match's music played on behind the pause screen, the window minimised or not.
+TEST(FrontendPauseTest, ThePauseScreenIsSilentAndResumeBringsTheMusicBack) {
+    PauseFixture f;
+    f.game->begin(true);
+    f.play(4 * 60);
+    ASSERT_TRUE(f.game->report().inMatch);
+    // The loudest sample of the next 0.1 s, past the mixer's few milliseconds of ramp.
+    auto loudest = [&f] {
+        const int frames = f.game->sound().sampleRate() / 10;
+        std::vector<float> out(static_cast<std::size_t>(frames) * 2);
+        f.game->sound().mix(out.data(), frames);
+        float most = 0.0f;
+        for (std::size_t i = out.size() / 2; i < out.size(); ++i) most = std::max(most, std::fabs(out[i]));
+        return most;
+    };
+    ASSERT_GT(loudest(), 0.01f) << "the match's music plays";
+    f.game->pause();
+    f.play(1);
+    EXPECT_EQ(loudest(), 0.0f);
+    EXPECT_TRUE(f.game->input().command(InputRouter::Command::PressMain));
+    f.play(1);
+    EXPECT_GT(loudest(), 0.01f) << "the music comes back with the match";
 }
 
 // Before, the offer ran out behind a minimised window, and a match revived by the offer's ad
