@@ -192,8 +192,8 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
     swatch.skins = h.skins;
     swatch.image = &swatchObject.addComponent<UIImage>(kWhite);
     // Sized as the arrow buttons' labels beside it are, in a wide window as in a tall one.
-    label(s, "Colour Caption", swatchObject, {0.0f, 0.0f, 1.0f, 1.0f}, "Colour", UIButton::kLabelSize).heightShare =
-        UIButton::kLabelHeightShare;
+    swatch.caption = &label(s, "Colour Caption", swatchObject, {0.0f, 0.0f, 1.0f, 1.0f}, "Colour", UIButton::kLabelSize);
+    swatch.caption->heightShare = UIButton::kLabelHeightShare;
     h.nextColourButton = &button(s, "Next Colour", card, {0.74f, 0.61f, 0.18f, 0.14f}, ">", [skins] { skins->getRightSkin(); });
 
     // A dark badge, square in the default window, so the number reads on any paint; above the

@@ -1,6 +1,8 @@
 #include "frontend/PlayerSwatch.h"
 
 #include "platform/UIImage.h"
+#include "platform/UIText.h"
+#include "screens/Palette.h"
 #include "screens/SkinManager.h"
 
 namespace hl {
@@ -11,7 +13,9 @@ void PlayerSwatch::start() { refresh(); }
 void PlayerSwatch::update() { refresh(); }
 
 void PlayerSwatch::refresh() const {
-    if (skins && image && !skins->colorList.empty()) image->color = skins->getMyPlayerColor();
+    if (!skins || !image || skins->colorList.empty()) return;
+    image->color = skins->getMyPlayerColor();
+    if (caption) caption->color = inkOn(image->color);  // white was 1.4:1 on the yellows
 }
 
 }  // namespace hl

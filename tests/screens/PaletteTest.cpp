@@ -9,6 +9,9 @@
 
 #include "match/GameController.h"
 #include "match/PlayerController.h"
+#include "frontend/PlayerSwatch.h"
+#include "platform/GameObject.h"
+#include "platform/UIButton.h"
 #include "screens/LeaderBoardManager.h"
 #include "screens/LeaderBoardRowInfo.h"
 #include "screens/Palette.h"
@@ -126,6 +129,24 @@ TEST(Palette, SwitchingOnTheMenuRecoloursEveryPawnAndTheBoardInksFollow) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Color ink = rows[i]->playerText->color;
         EXPECT_GE(contrastRatio(ink, ranked[i]->playerColor), 4.5f) << "row " << i;
+    }
+}
+
+// Before, the menu's "Colour" was white on every swatch: 1.4:1 on the colour-blind yellow.
+TEST(Palette, TheMenusColourCaptionReadsOnEverySwatch) {
+    for (const PaletteKind kind : {PaletteKind::Default, PaletteKind::ColourBlind}) {
+        MatchFixture f(7);
+        f.h.skins->usePalette(paletteColors(kind));
+        const PlayerSwatch* swatch = f.scene.find("Colour Swatch")->getComponent<PlayerSwatch>();
+        ASSERT_NE(swatch->caption, nullptr);
+        for (int step = 0; step < 8; ++step) {
+            f.h.nextColourButton->click();
+            f.backend.step();
+            const Color on = f.h.skins->getMyPlayerColor();
+            EXPECT_TRUE(swatch->image->color == on);
+            EXPECT_GE(contrastRatio(swatch->caption->color, on), 4.5f)
+                << paletteName(kind) << ", colour " << f.h.skins->colorIndex();
+        }
     }
 }
 
