@@ -351,12 +351,13 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
     // Sound and colours: two toggles between the colour choice and Start.
     h.preferences = &s.createObject("Preferences").addComponent<Preferences>();
     Preferences* prefs = h.preferences;
-    h.soundButton = &button(s, "Sound Toggle", card, {0.08f, 0.44f, 0.4f, 0.12f}, Preferences::soundLabel(false),
+    // The palette's longer words get the wider chip: "Palette: colour-blind" keeps 12 points
+    // on a 320-point phone upright, and sideways, where the card is narrower.
+    h.soundButton = &button(s, "Sound Toggle", card, {0.08f, 0.44f, 0.32f, 0.12f}, Preferences::soundLabel(false),
                             [prefs] { prefs->toggleSound(); });
     h.soundButton->color = kChipColor;
-    // Sideways the card is narrower: the palette's longer words get the wider chip.
     wide(h.soundButton->gameObject(), 0.06f, 0.44f, 0.3f, 0.12f);
-    h.paletteButton = &button(s, "Palette Toggle", card, {0.52f, 0.44f, 0.4f, 0.12f}, paletteLabel(PaletteKind::Default),
+    h.paletteButton = &button(s, "Palette Toggle", card, {0.44f, 0.44f, 0.48f, 0.12f}, paletteLabel(PaletteKind::Default),
                               [prefs] { prefs->togglePalette(); });
     h.paletteButton->color = kChipColor;
     wide(h.paletteButton->gameObject(), 0.38f, 0.44f, 0.56f, 0.12f);

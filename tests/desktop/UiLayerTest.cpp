@@ -157,5 +157,27 @@ TEST_F(UiLayerTest, TheColourCaptionIsTheSizeOfTheArrowButtonsLabelsInEveryShape
     }
 }
 
+// Before, upright on the smallest phones, "Palette: colour-blind" shrank to 10 px in a chip
+// sized for "Palette: standard", below the 12 points every other label keeps.
+TEST_F(UiLayerTest, NoMenuTextIsSmallerThanTwelvePointsOnASmallPhoneInEitherPalette) {
+    const struct {
+        int w, h;
+    } shapes[] = {{320, 568}, {360, 640}, {568, 320}, {640, 360}};
+    for (const bool colourBlind : {false, true}) {
+        if (colourBlind) f_.h.paletteButton->click();
+        for (const auto& shape : shapes) {
+            view_.windowWidth = view_.drawableWidth = shape.w;
+            view_.windowHeight = view_.drawableHeight = shape.h;
+            for (int i = 0; i < 10; ++i) {
+                HL_GL_LEAKS_IGNORED;
+                layout_.build(f_.scene, static_cast<float>(shape.w), static_cast<float>(shape.h));
+                ui_->draw(layout_, view_, input_, editor_.focusTicks());
+            }
+            for (const DrawnText& d : ui_->drawer().drawnTexts())
+                EXPECT_GE(d.pixelSize, 12) << "\"" << d.text << "\" at " << shape.w << " x " << shape.h;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace hl
