@@ -17,6 +17,7 @@ struct Job {
     bool show = true;
     std::uint64_t token = 0;
     std::uint32_t serviceId = 0;
+    std::string service;
     std::string title, body, icon;
 };
 
@@ -46,6 +47,22 @@ bool serviceReadsMarkup() {
         if (c->data && g_strcmp0(static_cast<const char*>(c->data), "body-markup") == 0) markup = true;
     g_list_free_full(caps, g_free);
     return markup;
+}
+
+// The run of the notification service now answering on this session bus: the bus's own id and
+// the service's unique name on it, neither of which is ever given again. "" when there is none.
+std::string serviceRun(GDBusConnection* bus) {
+    if (!bus) return {};
+    GVariant* owner = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", "GetNameOwner",
+                                                  g_variant_new("(s)", "org.freedesktop.Notifications"),
+                                                  G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+    if (!owner) return {};
+    const gchar* name = nullptr;
+    g_variant_get(owner, "(&s)", &name);
+    std::string run = std::string(g_dbus_connection_get_guid(bus)) + " " + (name ? name : "");
+    g_variant_unref(owner);
+    return run;
 }
 
 }  // namespace
@@ -81,7 +98,8 @@ void runWorker(std::shared_ptr<LibnotifyDisplay::Shared> shared, std::string app
         complained = true;
         report(s, {0, 0,
                    std::string("notifications: ") + what + (error && error->message ? std::string(" (") + error->message + ")" : "") +
-                       "; reminders are kept but not shown on the desktop"});
+                       "; reminders are kept but not shown on the desktop",
+                   {}});
     };
     if (!initted) complain("cannot start the desktop notification client", nullptr);
     int markup = -1;  // asked of the service at the first notification
@@ -102,16 +120,19 @@ void runWorker(std::shared_ptr<LibnotifyDisplay::Shared> shared, std::string app
             NotifyNotification* n = notify_notification_new(job.title.c_str(), job.body.c_str(),
                                                              job.icon.empty() ? nullptr : job.icon.c_str());
             gint id = 0;
+            std::string run;
             if (notify_notification_show(n, &error)) {
                 g_object_get(n, "id", &id, nullptr);
+                run = serviceRun(bus);
             } else {
                 complain("no desktop notification service", error);
             }
-            report(s, {job.token, static_cast<std::uint32_t>(id > 0 ? id : 0), {}});
+            report(s, {job.token, static_cast<std::uint32_t>(id > 0 ? id : 0), {}, std::move(run)});
             g_object_unref(n);
-        } else {
+        } else if (!job.service.empty() && job.service == serviceRun(bus)) {
             // A notification object carrying the service's id closes that notification, also
-            // one shown by an earlier run of the game.
+            // one shown by an earlier run of the game. Under another run of the service (a new
+            // login, a restarted service) ours is gone and the id may be another program's.
             NotifyNotification* n = notify_notification_new("", nullptr, nullptr);
             g_object_set(n, "id", static_cast<gint>(job.serviceId), nullptr);
             if (!notify_notification_close(n, &error)) complain("no desktop notification service", error);
@@ -163,11 +184,12 @@ void LibnotifyDisplay::show(std::uint64_t token, const std::string& title, const
     shared_->wake.notify_one();
 }
 
-void LibnotifyDisplay::close(std::uint32_t serviceId) {
-    if (serviceId == 0) return;
+void LibnotifyDisplay::close(std::uint32_t serviceId, const std::string& service) {
+    if (serviceId == 0 || service.empty()) return;
     Job job;
     job.show = false;
     job.serviceId = serviceId;
+    job.service = service;
     {
         std::lock_guard<std::mutex> lock(shared_->mutex);
         shared_->jobs.push_back(std::move(job));

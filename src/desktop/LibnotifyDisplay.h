@@ -25,7 +25,7 @@ public:
     // The game's "icon_0" is its application icon, the theme icon "hueland" once installed.
     void show(std::uint64_t token, const std::string& title, const std::string& body,
               const std::string& icon) override;
-    void close(std::uint32_t serviceId) override;
+    void close(std::uint32_t serviceId, const std::string& service) override;
     void drain(std::vector<Report>& out) override;
 
     struct Shared;

@@ -84,6 +84,7 @@ bool fromJson(const json& j, FileNotificationScheduler::Pending& p) {
 bool fromJson(const json& j, FileNotificationScheduler::Displayed& d) {
     if (!j.is_object() || !text(j, "title", d.title) || !text(j, "text", d.text) || !number(j, "shownAt", d.shownAt))
         return false;
+    if (!optional(j, "service", d.service)) return false;
     const auto id = j.find("serviceId");
     if (id == j.end()) return true;
     if (!id->is_number_unsigned() || id->get<std::uint64_t>() > 0xFFFFFFFFu) return false;
@@ -158,6 +159,7 @@ void FileNotificationScheduler::save() {
     for (const Displayed& d : displayed_) {
         json entry = {{"title", d.title}, {"text", d.text}, {"shownAt", d.shownAt}};
         if (d.serviceId) entry["serviceId"] = d.serviceId;
+        if (!d.service.empty()) entry["service"] = d.service;
         displayed.push_back(std::move(entry));
     }
     const json doc = {{"channels", channels}, {"pending", pending}, {"displayed", displayed}};
@@ -182,7 +184,7 @@ void FileNotificationScheduler::cancelAllDisplayed() {
     for (const Displayed& d : displayed_) {
         if (!display_) break;
         if (d.serviceId)
-            display_->close(d.serviceId);
+            display_->close(d.serviceId, d.service);
         else if (d.token)
             closeOnArrival_.push_back(d.token);
     }
@@ -254,12 +256,13 @@ void FileNotificationScheduler::takeReports() {
         const auto cancelled = std::find(closeOnArrival_.begin(), closeOnArrival_.end(), r.token);
         if (cancelled != closeOnArrival_.end()) {
             closeOnArrival_.erase(cancelled);
-            display_->close(r.serviceId);
+            display_->close(r.serviceId, r.service);
             continue;
         }
         for (Displayed& d : displayed_)
             if (d.token == r.token) {
                 d.serviceId = r.serviceId;
+                d.service = r.service;
                 changed = true;
             }
     }

@@ -49,6 +49,7 @@ public:
         std::string text;
         double shownAt = 0.0;
         std::uint32_t serviceId = 0;  // 0 until the display reports it
+        std::string service;          // the service run that gave the id ("" if unknown)
         std::uint64_t token = 0;      // this run's handle while the id is on its way
     };
 

@@ -16,14 +16,19 @@ public:
         std::uint64_t token = 0;     // as passed to show(); 0 for a log line
         std::uint32_t serviceId = 0;  // 0: not shown
         std::string logLine;
+        // Which run of the service showed it: ids count afresh in each, so a close is sent only
+        // to the run that gave the id. "" when the display cannot tell.
+        std::string service;
     };
 
     virtual ~NotificationDisplay() = default;
     // Asks for a notification to be shown; `token` comes back in its report.
     virtual void show(std::uint64_t token, const std::string& title, const std::string& body,
                       const std::string& icon) = 0;
-    // Asks for the notification with that service id to be closed, if it is still shown.
-    virtual void close(std::uint32_t serviceId) = 0;
+    // Asks for the notification with that service id to be closed, if it is still shown by
+    // `service` (as reported with the id); under any other run of the service that id may be
+    // another program's, and nothing is closed.
+    virtual void close(std::uint32_t serviceId, const std::string& service) = 0;
     // Appends the reports since the last call to `out`. Never blocks.
     virtual void drain(std::vector<Report>& out) = 0;
 };

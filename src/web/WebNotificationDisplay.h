@@ -14,7 +14,7 @@ class WebNotificationDisplay : public NotificationDisplay {
 public:
     void show(std::uint64_t token, const std::string& title, const std::string& body, const std::string& icon) override;
     // Browser notifications close themselves; nothing to do.
-    void close(std::uint32_t serviceId) override;
+    void close(std::uint32_t serviceId, const std::string& service) override;
     void drain(std::vector<Report>& out) override;
 
 private:

@@ -41,13 +41,17 @@ struct FakeDisplay : NotificationDisplay {
     void show(std::uint64_t token, const std::string& title, const std::string& body, const std::string& icon) override {
         shown->push_back({token, title, body, icon});
     }
-    void close(std::uint32_t id) override { closed->push_back(id); }
+    void close(std::uint32_t id, const std::string& service) override {
+        closed->push_back(id);
+        closedFor->push_back(service);
+    }
     void drain(std::vector<Report>& out) override {
         for (Report& r : *answers) out.push_back(r);
         answers->clear();
     }
     std::vector<Shown>* shown;
     std::vector<std::uint32_t>* closed;
+    std::vector<std::string>* closedFor;  // the service run named with each close
     std::vector<Report>* answers;
 };
 
@@ -98,6 +102,7 @@ protected:
         auto display = std::make_unique<FakeDisplay>();
         display->shown = &shown;
         display->closed = &closed;
+        display->closedFor = &closedFor;
         display->answers = &answers;
         return std::make_unique<FileNotificationScheduler>(where, log, std::move(display), [this] { return clock; });
     }
@@ -109,6 +114,7 @@ protected:
     double clock = 1'800'000'000.0;
     std::vector<FakeDisplay::Shown> shown;
     std::vector<std::uint32_t> closed;
+    std::vector<std::string> closedFor;
     std::vector<NotificationDisplay::Report> answers;
 };
 
@@ -228,9 +234,10 @@ TEST_F(FileNotificationSchedulerTest, DueRemindersReachTheDesktopAtMostOnceASeco
     EXPECT_EQ(s->pending().size(), 1u);
     ASSERT_EQ(s->displayed().size(), 1u);
 
-    // The service's id is kept, so the next launch can take the notification away again.
-    answers.push_back({shown[0].token, 42, {}});
-    answers.push_back({0, 0, "notifications: a line from the service"});
+    // The service's id is kept, and the run of the service that gave it, so the next launch
+    // can take the notification away again, and only from that run.
+    answers.push_back({shown[0].token, 42, {}, "bus-1 :1.7"});
+    answers.push_back({0, 0, "notifications: a line from the service", {}});
     clock += 1.0;
     s->poll();
     EXPECT_TRUE(log.contains("a line from the service"));
@@ -238,6 +245,7 @@ TEST_F(FileNotificationSchedulerTest, DueRemindersReachTheDesktopAtMostOnceASeco
     auto next = open();
     next->cancelAllDisplayed();
     EXPECT_EQ(closed, std::vector<std::uint32_t>{42});
+    EXPECT_EQ(closedFor, std::vector<std::string>{"bus-1 :1.7"});
     EXPECT_TRUE(open()->displayed().empty());
 }
 
@@ -248,10 +256,11 @@ TEST_F(FileNotificationSchedulerTest, ANotificationCancelledBeforeItsIdArrivesIs
     ASSERT_EQ(shown.size(), 1u);
     s->cancelAllDisplayed();
     EXPECT_TRUE(closed.empty());
-    answers.push_back({shown[0].token, 7, {}});
+    answers.push_back({shown[0].token, 7, {}, "bus-1 :1.7"});
     clock += 1.0;
     s->poll();
     EXPECT_EQ(closed, std::vector<std::uint32_t>{7});
+    EXPECT_EQ(closedFor, std::vector<std::string>{"bus-1 :1.7"});
     EXPECT_TRUE(s->displayed().empty());
 }
 

@@ -1,6 +1,7 @@
 // Reminders through a real D-Bus: a private bus started by the test, with a stand-in for the
 // desktop's notification service on it. A due reminder reaches the service with its texts and
-// the game's icon, its id comes back, and cancelling takes it away again, by that id.
+// the game's icon, its id comes back, and cancelling takes it away again, by that id, but
+// never an id that another run of the service gave.
 #include <gio/gio.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -191,7 +193,7 @@ bool waitFor(Pred done, const std::function<void()>& step) {
     return done();
 }
 
-TEST(LibnotifyDisplayTest, AReminderGoesToTheServiceAndIsTakenAwayByItsId) {
+TEST(LibnotifyDisplayTest, AReminderGoesToTheServiceAndIsTakenAwayByItsIdFromThatRunOfTheServiceOnly) {
     std::string templ = (fs::temp_directory_path() / "hueland-bus-XXXXXX").string();
     ASSERT_NE(::mkdtemp(templ.data()), nullptr);
     const fs::path folder = templ;
@@ -227,10 +229,45 @@ TEST(LibnotifyDisplayTest, AReminderGoesToTheServiceAndIsTakenAwayByItsId) {
 
         ASSERT_TRUE(waitFor([&] { return s.displayed().at(0).serviceId != 0; }, poll));
         EXPECT_EQ(s.displayed().at(0).serviceId, shown.id);
+        EXPECT_FALSE(s.displayed().at(0).service.empty());
         s.cancelAllDisplayed();
         EXPECT_TRUE(waitFor([&] { return !service.closed().empty(); }, [] {}));
         EXPECT_EQ(service.closed(), std::vector<std::uint32_t>{shown.id});
         EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+    }
+    // A file left by an earlier login: its ids were given by another run of the service and
+    // may now be another program's notifications. Before, the next launch closed them.
+    {
+        FakeNotificationService service;
+        std::string why;
+        ASSERT_TRUE(service.start(folder, why)) << why;
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", service.address().c_str(), 1);
+        {
+            std::ofstream old(folder / FileNotificationScheduler::kFileName);
+            old << R"({"channels": [], "pending": [], "displayed": [)"
+                   R"({"title": "Hueland !", "text": "Play Now", "shownAt": 1, "serviceId": 7, "service": "gone :1.4"},)"
+                   R"({"title": "Hueland !", "text": "Play Now", "shownAt": 1, "serviceId": 8}]})";
+        }
+        CaptureLog log;
+        double clock = 1'800'000'000.0;
+        FileNotificationScheduler s((folder / FileNotificationScheduler::kFileName).string(), log,
+                                    std::make_unique<LibnotifyDisplay>(), [&] { return clock; });
+        LocalNotification n;
+        n.title = "Hueland !";
+        n.text = "Play Now";
+        n.fireTime = clock;
+        s.send(n, "channel_id");
+        auto poll = [&] {
+            clock += 1.0;
+            s.poll();
+        };
+        s.poll();
+        ASSERT_TRUE(waitFor([&] { return s.displayed().size() == 3 && s.displayed().back().serviceId != 0; }, poll));
+        const std::uint32_t ours = s.displayed().back().serviceId;
+        s.cancelAllDisplayed();
+        // One worker does the closes in order: once ours is closed, the others were passed over.
+        EXPECT_TRUE(waitFor([&] { return !service.closed().empty() && service.closed().back() == ours; }, [] {}));
+        EXPECT_EQ(service.closed(), std::vector<std::uint32_t>{ours});
     }
     if (saved)
         ::setenv("DBUS_SESSION_BUS_ADDRESS", restore.c_str(), 1);

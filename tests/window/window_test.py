@@ -401,7 +401,8 @@ def case_menu(s):
     yellow = sum(r > 200 and g > 160 and b < 140 for _, _, r, g, b in p.pixels(TITLE))
     check(yellow > 500, f"no title letters in the title colour ({yellow} pixels)")
     check(share(p, CARD, dark) > 0.25, "the menu card is not drawn")
-    regions = [("Colour", SWATCH, white, 60)]
+    # The caption takes white or dark ink, whichever reads on the colour drawn.
+    regions = [("Colour", SWATCH, lambda r, g, b: white(r, g, b) or dark(r, g, b), 60)]
     # Nothing stored yet: the name field shows the default name as a placeholder, in grey.
     for name, ink, contrast in (("Name Field", hint, 30), ("Start", white, 60), ("Privacy Policy", white, 60)):
         control = find_control(screen, name)
