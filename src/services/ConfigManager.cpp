@@ -38,10 +38,23 @@ std::optional<int> parseRemoteInt(std::string_view text) {
 }
 
 namespace {
-std::optional<int> killSeconds(std::string_view text) {
+// A value the game does not take keeps its default, and the log says which and why: an
+// operator who tuned a step sees it was refused, not only the default in the lines after.
+int remoteValue(Log& log, std::string_view key, std::string_view text, int fallback, bool isStep) {
     const std::optional<int> v = parseRemoteInt(text);
-    if (!v || *v < ConfigManager::KILL_SECONDS_MIN || *v > ConfigManager::KILL_SECONDS_MAX) return std::nullopt;
-    return v;
+    std::string why;
+    if (!v)
+        why = "is not a whole number";
+    else if (isStep && (*v < ConfigManager::KILL_SECONDS_MIN || *v > ConfigManager::KILL_SECONDS_MAX))
+        why = "is outside " + std::to_string(ConfigManager::KILL_SECONDS_MIN) + " to " +
+              std::to_string(ConfigManager::KILL_SECONDS_MAX) + " seconds";
+    else
+        return *v;
+    // The text came from a server: only its first 40 bytes, and no control characters.
+    std::string shown;
+    for (char c : text.substr(0, 40)) shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+    log.line("remote value " + std::string(key) + " \"" + shown + "\" " + why + "; keeping " + std::to_string(fallback));
+    return fallback;
 }
 }  // namespace
 
@@ -72,10 +85,10 @@ Routine ConfigManager::control() {
         // A set is applied whole or not at all: one missing key keeps every default.
         if (first != FALLBACK && others != FALLBACK && ad2ad != FALLBACK) {
             isConfigRetrieved = true;
-            FIRST_ONE_KILL_SECONDS = killSeconds(first).value_or(FIRST_ONE_KILL_SECONDS_DEFAULT);
-            REAMINING_KILL_SECONDS = killSeconds(others).value_or(REAMINING_KILL_SECONDS_DEFAULT);
-            AD2AD_TIME = parseRemoteInt(ad2ad).value_or(AD2AD_TIME_DEFAULT);
             Log& log = scene().log();
+            FIRST_ONE_KILL_SECONDS = remoteValue(log, FIRST_KILL_KEY, first, FIRST_ONE_KILL_SECONDS_DEFAULT, true);
+            REAMINING_KILL_SECONDS = remoteValue(log, OTHERS_KILL_KEY, others, REAMINING_KILL_SECONDS_DEFAULT, true);
+            AD2AD_TIME = remoteValue(log, AD2AD_KEY, ad2ad, AD2AD_TIME_DEFAULT, false);
             logValue(log, "FIRST_ONE_KILL_SECONDS  (", FIRST_ONE_KILL_SECONDS);
             logValue(log, "REAMINING_KILL_SECONDS  (", REAMINING_KILL_SECONDS);
             logValue(log, "AD2AD_TIME  (", AD2AD_TIME);

@@ -97,6 +97,27 @@ INSTANTIATE_TEST_SUITE_P(
         TuningCase{"just past them", {{"first_kill", "3601"}, {"others_kill", "-101"}, {"ad2adTime", "30"}}, 10, 5, 30, 30, 30, true},
         TuningCase{"the 32-bit extremes", {{"first_kill", "-2147483648"}, {"others_kill", "2147483647"}, {"ad2adTime", "2147483647"}}, 10, 5, INT_MAX, INT_MAX, INT_MAX, true}));
 
+// Before, a refused value left only the default in the tuned lines: an operator's 4000 s step
+// read as if no value had been sent.
+TEST(RemoteTuning, EachRefusedValueSaysWhyInOneLine) {
+    ServicesFixture f([](ServiceClients& s) {
+        s.analytics.values = {{"first_kill", "3601"}, {"others_kill", "12.5"}, {"ad2adTime", "thirty\n"}};
+    });
+    f.backend.runFor(3.0);
+    std::vector<std::string> refused;
+    for (const std::string& l : f.log.lines)
+        if (l.starts_with("remote value")) refused.push_back(l);
+    EXPECT_EQ(refused, (std::vector<std::string>{
+                           "remote value first_kill \"3601\" is outside -100 to 3600 seconds; keeping 10",
+                           "remote value others_kill \"12.5\" is not a whole number; keeping 5",
+                           "remote value ad2adTime \"thirty?\" is not a whole number; keeping 20"}));
+    ServicesFixture good([](ServiceClients& s) {
+        s.analytics.values = {{"first_kill", "-100"}, {"others_kill", "3600"}, {"ad2adTime", "0"}};
+    });
+    good.backend.runFor(3.0);
+    for (const std::string& l : good.log.lines) EXPECT_FALSE(l.starts_with("remote value")) << l;
+}
+
 std::vector<double> timesAsked(const FakeAnalytics& a, const std::string& key) {
     std::vector<double> t;
     for (const FakeAnalytics::Ask& ask : a.asks)
