@@ -4,6 +4,8 @@
 #include <cmath>
 #include <ctime>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "frontend/FileNotificationScheduler.h"
 #include "engine/UserDataFolder.h"
@@ -11,15 +13,6 @@
 namespace hl {
 
 namespace {
-
-class StreamLog : public Log {
-public:
-    explicit StreamLog(std::ostream& out) : out_(out) {}
-    void line(std::string_view text) override { out_ << "hueland notifications: " << text << '\n'; }
-
-private:
-    std::ostream& out_;
-};
 
 const char* usage() {
     return "usage: hueland notifications [--data-dir DIR]\n"
@@ -88,8 +81,18 @@ int runNotificationsCommand(const std::vector<std::string>& args, std::ostream& 
         err << "hueland notifications: no user data folder (HOME unset); try --data-dir DIR\n";
         return 1;
     }
-    StreamLog log(err);
+    // The scheduler's own lines are the game's ("starting with no reminders"); a listing says
+    // what it could not read in its own words.
+    struct Lines : Log {
+        std::vector<std::string> said;
+        void line(std::string_view text) override { said.emplace_back(text); }
+    } log;
     const FileNotificationScheduler scheduler(folder + "/" + FileNotificationScheduler::kFileName, log);
+    if (!scheduler.unreadable().empty()) {
+        err << "hueland notifications: cannot list the reminders: " << scheduler.unreadable() << "\n";
+        return 1;
+    }
+    for (const std::string& line : log.said) err << "hueland notifications: " << line << '\n';
     std::vector<FileNotificationScheduler::Pending> pending = scheduler.pending();
     if (pending.empty()) {
         out << "no reminders pending\n";

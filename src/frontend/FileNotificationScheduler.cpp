@@ -130,16 +130,17 @@ void FileNotificationScheduler::load() {
     if (const int err = readFileCapped(path_, kMaxFileBytes, content); err != 0) {
         // No file yet is the first launch; no folder yet (or a file in its way) is told by
         // the first save, which would have to make it.
-        if (err != ENOENT && err != ENOTDIR)
-            log_.line("notifications: " + path_ + " is unreadable (" + readErrorText(err) +
-                      "); starting with no reminders");
+        if (err != ENOENT && err != ENOTDIR) {
+            unreadable_ = path_ + " is unreadable (" + readErrorText(err) + ")";
+            log_.line("notifications: " + unreadable_ + "; starting with no reminders");
+        }
         return;
     }
     const json doc = json::parse(content, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
-        log_.line("notifications: " + path_ + " is unreadable (" +
-                  (doc.is_discarded() ? std::string("not valid JSON") : std::string("not a JSON object")) +
-                  "); starting with no reminders");
+        unreadable_ = path_ + " is unreadable (" +
+                      (doc.is_discarded() ? std::string("not valid JSON") : std::string("not a JSON object")) + ")";
+        log_.line("notifications: " + unreadable_ + "; starting with no reminders");
         return;
     }
     const int bad = readList(doc, "channels", channels_) + readList(doc, "pending", pending_) +

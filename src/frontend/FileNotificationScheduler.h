@@ -79,6 +79,9 @@ public:
     const std::vector<Pending>& pending() const { return pending_; }
     const std::vector<Displayed>& displayed() const { return displayed_; }
     const std::string& path() const { return path_; }
+    // Why the file could not be read at all ("<path> is unreadable (why)"), or "" when it was
+    // read or was not there yet. The game starts with no reminders then; a listing must say so.
+    const std::string& unreadable() const { return unreadable_; }
 
 private:
     void load();
@@ -98,6 +101,7 @@ private:
     std::uint64_t nextToken_ = 1;
     double lastCheck_ = -1e300;
     std::string lastSaveError_;
+    std::string unreadable_;
 };
 
 }  // namespace hl

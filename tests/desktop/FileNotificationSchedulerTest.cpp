@@ -365,10 +365,22 @@ TEST_F(FileNotificationSchedulerTest, TheCommandListsTheFourRemindersOfALaunchIn
 
 TEST_F(FileNotificationSchedulerTest, TheCommandWithNothingPendingOrABadFile) {
     EXPECT_EQ(list({"--data-dir", dir.string()}).out, "no reminders pending\n");
-    writeFile(path, "{\"pending\": [");
-    const Command damaged = list({"--data-dir", dir.string()});
-    EXPECT_EQ(damaged.out, "no reminders pending\n");
-    EXPECT_NE(damaged.err.find("not valid JSON"), std::string::npos);
+    // Before, a file it could not read was listed as "no reminders pending", status 0.
+    for (const char* damage : {"{\"pending\": [", "[]"}) {
+        writeFile(path, damage);
+        const Command damaged = list({"--data-dir", dir.string()});
+        EXPECT_EQ(damaged.code, 1) << damage;
+        EXPECT_EQ(damaged.out, "");
+        EXPECT_NE(damaged.err.find("cannot list the reminders: " + path + " is unreadable ("), std::string::npos)
+            << damaged.err;
+        EXPECT_EQ(damaged.err.find("starting with"), std::string::npos) << "the game's words, not the listing's";
+    }
+    // An entry that makes no sense is passed over, and said.
+    writeFile(path, "{\"pending\": [7]}");
+    const Command skipped = list({"--data-dir", dir.string()});
+    EXPECT_EQ(skipped.code, 0);
+    EXPECT_EQ(skipped.out, "no reminders pending\n");
+    EXPECT_NE(skipped.err.find("skipped 1 entry"), std::string::npos) << skipped.err;
     EXPECT_EQ(list({"--data-dir"}).code, 2);
     EXPECT_EQ(list({"--everything"}).code, 2);
 }
@@ -389,11 +401,13 @@ TEST_F(FileNotificationSchedulerTest, AFifoInPlaceOfTheFileOrItsTempFileIsNeverW
             std::ofstream(report) << c.out << c.err;
             return c.code;
         });
-        ASSERT_EQ(code, 0) << "the command or the scheduler hung or failed";
         const std::string said = readFile(report);
-        EXPECT_NE(said.find("no reminders pending\n"), std::string::npos) << said;
         if (fifo == path) {
+            ASSERT_EQ(code, 1) << "the command or the scheduler hung, or listed what it could not read";
             EXPECT_NE(said.find("not a regular file"), std::string::npos) << said;
+        } else {
+            ASSERT_EQ(code, 0) << "the command or the scheduler hung or failed";
+            EXPECT_NE(said.find("no reminders pending\n"), std::string::npos) << said;
         }
         EXPECT_EQ(open()->pending().size(), 1u) << "the save after it went through";
     }
