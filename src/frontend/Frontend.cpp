@@ -51,12 +51,14 @@ Frontend::Frontend(FrontendSetup setup)
     if (handles_.resumeButton) handles_.resumeButton->onClick = [this] { resume(); };
     // A tool's observer (a test's, a watched match's) comes first; the game itself has none.
     if (handles_.game && !handles_.game->observer) handles_.game->observer = &cuePlayer_;
+    if (watch_) watch_->setListener(&cuePlayer_);  // a watched match sounds as a played one
     ui_.setClickListener([this] { cuePlayer_.buttonPressed(); });
     setView(view_);
 }
 
 Frontend::~Frontend() {
     scene_->setDrawHook({});
+    if (watch_) watch_->setListener(nullptr);
     if (handles_.game && handles_.game->observer == &cuePlayer_) handles_.game->observer = nullptr;
 }
 

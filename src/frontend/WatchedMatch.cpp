@@ -103,12 +103,34 @@ void WatchedMatch::noteResults() {
 void WatchedMatch::matchStarted() {
     matchStart_ = scene_->time().time;
     ended_ = false;
+    if (listener_) listener_->matchStarted();
+}
+
+void WatchedMatch::pawnEliminated(const PlayerController& victim) {
+    if (listener_) listener_->pawnEliminated(victim);
+}
+
+void WatchedMatch::pickupCollected(const PlayerController& pawn, BonusType kind) {
+    if (listener_) listener_->pickupCollected(pawn, kind);
+}
+
+void WatchedMatch::eliminationWarning(const PlayerController& pawn, int secondsLeft) {
+    if (listener_) listener_->eliminationWarning(pawn, secondsLeft);
+}
+
+void WatchedMatch::secondChanceOffered() {
+    if (listener_) listener_->secondChanceOffered();
+}
+
+void WatchedMatch::secondChanceTaken() {
+    if (listener_) listener_->secondChanceTaken();
 }
 
 void WatchedMatch::matchEnded(bool isWinner) {
     ended_ = true;
     won_ = isWinner;
     endTime_ = scene_->time().time - matchStart_;
+    if (listener_) listener_->matchEnded(isWinner);
 }
 
 }  // namespace hl

@@ -52,11 +52,20 @@ public:
     void frame();
     // The results table once the match has ended, else null.
     const std::string* results() const { return ended_ ? &table_ : nullptr; }
+    // Told every event of the match after the watch has noted it (the game's sound).
+    void setListener(MatchObserver* listener) { listener_ = listener; }
 
 private:
     void matchStarted() override;
+    void pawnEliminated(const PlayerController& victim) override;
+    void pickupCollected(const PlayerController& pawn, BonusType kind) override;
+    void eliminationWarning(const PlayerController& pawn, int secondsLeft) override;
+    void secondChanceOffered() override;
+    void secondChanceTaken() override;
     void matchEnded(bool isWinner) override;
     void noteResults();
+
+    MatchObserver* listener_ = nullptr;
 
     WatchRequest request_;
     MemoryKeyValueStore store_;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -328,6 +330,33 @@ TEST(FrontendTest, AWatchedMatchWearsTheCommandLinesPalette) {
         tables[k] = *game.watchResults();
     }
     EXPECT_EQ(tables[0], tables[1]);
+}
+
+// Before, a watched match was silent: the watch took the game's events and passed none on.
+TEST(FrontendTest, AWatchedMatchSoundsAsAPlayedOneAndMuteSilencesIt) {
+    for (const bool mute : {false, true}) {
+        SCOPED_TRACE(mute ? "--mute" : "sound on");
+        CaptureLog log;
+        MemoryKeyValueStore store;
+        FrontendSetup setup;
+        setup.log = &log;
+        setup.store = &store;
+        setup.scene.canvasSize = 256;
+        setup.watch = WatchRequest{5, 1};
+        setup.mute = mute;
+        Frontend game(std::move(setup));
+        game.begin(false);
+        for (int i = 0; i < 60 * 6; ++i) game.frame(0.0);  // the countdown and a few seconds
+        const int frames = game.sound().sampleRate() / 10;
+        std::vector<float> out(static_cast<std::size_t>(frames) * 2);
+        game.sound().mix(out.data(), frames);
+        float loudest = 0.0f;
+        for (std::size_t i = out.size() / 2; i < out.size(); ++i) loudest = std::max(loudest, std::abs(out[i]));
+        if (mute)
+            EXPECT_EQ(loudest, 0.0f);
+        else
+            EXPECT_GT(loudest, 0.01f) << "the match's music plays";
+    }
 }
 
 }  // namespace
