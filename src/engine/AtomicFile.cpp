@@ -1,7 +1,6 @@
 #include "engine/AtomicFile.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,34 +74,20 @@ std::string readErrorText(int err) { return err == kNotARegularFile ? "not a reg
 
 std::string writeFileAtomically(const std::string& path, std::string_view text,
                                 const std::function<bool()>& beforeRename) {
-    std::filesystem::path target(path);
-    std::error_code ec;
-    // A link (a dotfiles folder's, say) keeps leading to the file: what it points at is
-    // replaced, not the link. A link that leads nowhere is replaced itself.
-    if (std::filesystem::is_symlink(target, ec)) {
-        std::filesystem::path resolved = std::filesystem::canonical(target, ec);
-        if (!ec) target = std::move(resolved);
-    }
-    const std::string file = target.string();
+    const std::filesystem::path target(path);
     const std::filesystem::path folder = target.parent_path();
     if (!folder.empty()) {
+        std::error_code ec;
         std::filesystem::create_directories(folder, ec);
         if (ec) return "cannot create folder " + folder.string() + ": " + ec.message();
     }
     // Beside the target: rename is atomic only within one file system.
-    std::string tmp = file + ".tmp";
+    const std::string tmp = path + ".tmp";
     // Whatever stands there is ours to drop: a killed save's leftover, or something planted.
     // unlink takes a link itself, never what it points at.
     if (::unlink(tmp.c_str()) != 0 && errno != ENOENT && errno != EISDIR && errno != EPERM)
         return "cannot remove the leftover " + tmp + ": " + std::strerror(errno);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0 && errno == EEXIST) {
-        // A folder of that name is not ours to empty: a name of our own beside it instead, so
-        // that every save does not fail on it.
-        tmp = file + ".XXXXXX";
-        fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-        if (fd >= 0) ::fchmod(fd, 0644);
-    }
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return "cannot open " + tmp + ": " + std::strerror(errno);
     int err = writeAll(fd, text);
     const char* step = "write";
@@ -120,10 +105,10 @@ std::string writeFileAtomically(const std::string& path, std::string_view text,
         return std::string("cannot ") + step + " " + tmp + ": " + std::strerror(err);
     }
     if (beforeRename && !beforeRename()) return {};
-    if (::rename(tmp.c_str(), file.c_str()) != 0) {
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
         err = errno;
         ::unlink(tmp.c_str());
-        return "cannot replace " + file + ": " + std::strerror(err);
+        return "cannot replace " + path + ": " + std::strerror(err);
     }
     syncFolder(folder);
     return {};

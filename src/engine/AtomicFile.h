@@ -30,9 +30,7 @@ int writeAll(int fd, std::string_view data);
 // Returns "" on success, otherwise one line saying what failed (no file is left half-written,
 // the temp file is removed and the previous file kept).
 // "<path>.tmp" is created afresh (O_EXCL | O_NOFOLLOW): a leftover from a killed save, or a
-// link or FIFO planted there, is removed first and never written through; a folder there is
-// left alone and a unique name beside it taken instead. When `path` is a link, the file it
-// leads to is the one replaced, and the link stays.
+// link or FIFO planted there, is removed first and never written through.
 // `beforeRename` (a test seam) runs once the temp file is complete and synced; when it answers
 // false, the call stops there and returns "" as a crash at that moment would leave things.
 std::string writeFileAtomically(const std::string& path, std::string_view text,

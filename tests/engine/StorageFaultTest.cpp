@@ -241,32 +241,6 @@ TEST_F(StorageFaultTest, LeftoverTempFileFromAKilledSaveIsIgnored) {
     EXPECT_EQ(play(path_).fieldAtStart, "After");
 }
 
-// Before, a store kept as a link (from a dotfiles folder) became a plain file at the first
-// save, the linked file keeping the old name; and a folder named like the temp file made
-// every save fail, so no name was ever kept.
-TEST_F(StorageFaultTest, AStoreKeptAsALinkOrATempNameTakenByAFolderStillSaves) {
-    const fs::path real = dir_ / "dotfiles" / "hueland-store.json";
-    fs::create_directories(real.parent_path());
-    writeFile(real, savedFileWith("Before"));
-    fs::create_symlink(real, path_);
-    EXPECT_TRUE(play(path_, "Linked").log.empty());
-    EXPECT_TRUE(fs::is_symlink(path_)) << "the link stays";
-    EXPECT_NE(readFile(real).value_or("").find("Linked"), std::string::npos) << "the linked file holds the name";
-    EXPECT_EQ(play(path_).fieldAtStart, "Linked");
-
-    fs::remove(path_);
-    fs::create_directories(fs::path(path_ + ".tmp") / "someone's");
-    EXPECT_TRUE(play(path_, "Past the folder").log.empty());
-    EXPECT_EQ(play(path_).fieldAtStart, "Past the folder");
-    EXPECT_TRUE(fs::exists(fs::path(path_ + ".tmp") / "someone's")) << "the folder is not ours to empty";
-    int strays = 0;
-    for (const auto& entry : fs::directory_iterator(dir_)) {
-        const std::string name = entry.path().filename().string();
-        strays += name.starts_with("store.json.") && name != "store.json.tmp";
-    }
-    EXPECT_EQ(strays, 0) << "no temp file is left beside the store";
-}
-
 // A real process saving names as fast as it can, killed with SIGKILL at a different moment each
 // round. After each kill the file holds the name of the last save the child reported done, or
 // the one it was writing, and the game starts with it.
