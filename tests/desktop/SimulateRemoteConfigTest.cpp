@@ -114,7 +114,6 @@ TEST(SimulateRemoteConfig, AnUnhelpfulServerCostsAtMostTheFetchAndChangesNothing
         {"hangs", hangs.url(), "no complete answer"},
         {"refuses", refusing.url(), "could not connect"},
         {"answers garbage", garbage.url(), "not usable"},
-        {"not http", "ftp://127.0.0.1/values", "not an http or https address"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,6 +126,14 @@ TEST(SimulateRemoteConfig, AnUnhelpfulServerCostsAtMostTheFetchAndChangesNothing
         EXPECT_EQ(f.err.find("FIRST_ONE_KILL_SECONDS"), std::string::npos);
     }
     EXPECT_EQ(hangs.requests(), 1) << "fetched once";
+    // An address that is none is the command line's mistake: said at once, nothing played.
+    const Finished typo = runHueland(withRemote("ftp://127.0.0.1/values"));
+    ASSERT_TRUE(typo.inTime);
+    EXPECT_EQ(typo.exitCode, 2);
+    EXPECT_EQ(typo.out, "");
+    EXPECT_NE(typo.err.find("--remote-config needs an http or https address, got 'ftp://127.0.0.1/values'"),
+              std::string::npos)
+        << typo.err;
 }
 
 TEST(SimulateRemoteConfig, FetchedValuesAreAppliedAndPrinted) {
