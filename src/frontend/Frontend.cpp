@@ -40,7 +40,8 @@ SceneOptions watchOptions(const FrontendSetup& setup) {
 Frontend::Frontend(FrontendSetup setup)
     : settings_(setup.settings), seed_(setup.watch ? matchSeed(setup.watch->runSeed, setup.watch->match) : setup.seed),
       clock_(setup.clock),
-      watch_(setup.watch ? std::make_unique<WatchedMatch>(*setup.watch, *setup.log, watchOptions(setup)) : nullptr),
+      watch_(setup.watch ? std::make_unique<WatchedMatch>(*setup.watch, *setup.log, watchOptions(setup), setup.store)
+                         : nullptr),
       services_(watch_ ? nullptr
                        : std::make_unique<FrontendServices>(settings_, *setup.log, setup.seed, setup.dataFolder,
                                                             std::move(setup.clients))),
@@ -72,23 +73,23 @@ void Frontend::setView(const ViewInfo& view) {
 }
 
 void Frontend::begin(bool autostart) {
-    if (watch_) {
-        watch_->begin();
-        if (mute_) mixer_.setMuted(true);
-        return;
-    }
-    scene_->begin();
+    if (watch_)
+        watch_->begin();  // its palette is the options'
+    else
+        scene_->begin();
     if (Preferences* prefs = handles_.preferences) {
         if (mute_) prefs->setMuted(true, false);
-        if (palette_) prefs->setPalette(*palette_, false);
+        if (palette_ && !watch_) prefs->setPalette(*palette_, false);
     }
     followPreferences();
+    if (watch_) return;
     if (autostart && handles_.startButton) handles_.startButton->click();
 }
 
 void Frontend::frame(double now) {
     if (watch_) {
         watch_->frame();
+        followPreferences();
         return;
     }
     services_->poll(now);

@@ -10,6 +10,7 @@
 #include "platform/UIButton.h"
 #include "platform/UIText.h"
 #include "screens/LeaderBoardManager.h"
+#include "screens/Preferences.h"
 #include "screens/UIController.h"
 
 namespace hl {
@@ -56,8 +57,12 @@ std::optional<WatchRequest> parseWatchRequest(const std::string& text) {
     return request;
 }
 
-WatchedMatch::WatchedMatch(const WatchRequest& request, Log& log, const SceneOptions& options)
+WatchedMatch::WatchedMatch(const WatchRequest& request, Log& log, const SceneOptions& options,
+                           const KeyValueStore* player)
     : request_(request), analytics_(MemoryAnalyticsClient::Values{}) {
+    if (player)
+        for (const char* key : {Preferences::MUTED_KEY, Preferences::VOLUME_KEY})
+            if (player->hasKey(key)) store_.setString(key, player->getString(key));
     SceneServices services{&log, &store_, matchSeed(request.runSeed, request.match)};
     services.analytics = &analytics_;
     scene_ = std::make_unique<Scene>(services);

@@ -39,7 +39,10 @@ class WatchedMatch : private MatchObserver {
 public:
     // `log` is borrowed. The scene is built at once; call begin() before the first frame.
     // The options' palette only recolours: the match and its table are the same in any.
-    WatchedMatch(const WatchRequest& request, Log& log, const SceneOptions& options);
+    // `player`, if given, is the player's own store: its sound choices are taken over (read
+    // only), so a watched match sounds as the player set it.
+    WatchedMatch(const WatchRequest& request, Log& log, const SceneOptions& options,
+                 const KeyValueStore* player = nullptr);
     ~WatchedMatch() override;
     WatchedMatch(const WatchedMatch&) = delete;
     WatchedMatch& operator=(const WatchedMatch&) = delete;

@@ -333,17 +333,25 @@ TEST(FrontendTest, AWatchedMatchWearsTheCommandLinesPalette) {
 }
 
 // Before, a watched match was silent: the watch took the game's events and passed none on.
+// It sounds as the player set it: muted by --mute or by the saved choice.
 TEST(FrontendTest, AWatchedMatchSoundsAsAPlayedOneAndMuteSilencesIt) {
-    for (const bool mute : {false, true}) {
-        SCOPED_TRACE(mute ? "--mute" : "sound on");
+    const struct {
+        const char* name;
+        bool mute;
+        const char* saved;  // the stored "soundMuted"; nullptr: none
+    } cases[] = {{"sound on", false, nullptr}, {"--mute", true, nullptr}, {"muted on the menu", false, "1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool mute = c.mute || c.saved;
         CaptureLog log;
         MemoryKeyValueStore store;
+        if (c.saved) store.setString("soundMuted", c.saved);
         FrontendSetup setup;
         setup.log = &log;
         setup.store = &store;
         setup.scene.canvasSize = 256;
         setup.watch = WatchRequest{5, 1};
-        setup.mute = mute;
+        setup.mute = c.mute;
         Frontend game(std::move(setup));
         game.begin(false);
         for (int i = 0; i < 60 * 6; ++i) game.frame(0.0);  // the countdown and a few seconds
