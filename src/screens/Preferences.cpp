@@ -39,9 +39,10 @@ void Preferences::onDestroy() {
 void Preferences::toggleSound() { setMuted(!muted_, true); }
 
 void Preferences::stepVolume(int tenths) {
-    // From the nearest tenth, so a hand-set 25 % steps to 30 % or 20 %, not 35 %.
-    const long now = std::lround(volume_ * 10.0f);
-    setVolume(static_cast<float>(std::clamp(now + tenths, 0L, 10L)) / 10.0f, true);
+    // To the next tenth on the way, so a hand-set 25 % steps to 30 % or to 20 %.
+    const float now = volume_ * 10.0f;
+    const float from = tenths > 0 ? std::floor(now + 1e-3f) : std::ceil(now - 1e-3f);
+    setVolume(std::clamp(from + static_cast<float>(tenths), 0.0f, 10.0f) / 10.0f, true);
     if (muted_) setMuted(false, true);
 }
 

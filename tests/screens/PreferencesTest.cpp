@@ -48,6 +48,23 @@ TEST(Preferences, TogglesChangeTheirLabelsAndAreKeptForTheNextLaunch) {
         EXPECT_TRUE(std::find(safe.begin(), safe.end(), bot->playerColor) != safe.end());
 }
 
+// The volume keys step to the next tenth on the way, from any stored percent, within 0 to 100.
+TEST(Preferences, AVolumeStepGoesToTheNextTenthOnTheWay) {
+    const struct {
+        const char* stored;
+        int tenths;
+        const char* after;
+    } cases[] = {{"80", 1, "90"}, {"80", -1, "70"}, {"25", 1, "30"}, {"25", -1, "20"},
+                 {"0", -1, "0"},  {"100", 1, "100"}, {"99", 1, "100"}, {"1", -1, "0"}};
+    for (const auto& c : cases) {
+        MatchFixture f(3);
+        f.store.setString(Preferences::VOLUME_KEY, c.stored);
+        f.h.preferences->awake();  // as a launch on that store reads it
+        f.h.preferences->stepVolume(c.tenths);
+        EXPECT_EQ(f.store.getString(Preferences::VOLUME_KEY), c.after) << c.stored << " by " << c.tenths;
+    }
+}
+
 TEST(Preferences, StoredValuesThatDoNotReadKeepTheDefaults) {
     const struct {
         const char* muted;
