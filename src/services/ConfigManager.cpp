@@ -50,9 +50,11 @@ int remoteValue(Log& log, std::string_view key, std::string_view text, int fallb
               std::to_string(ConfigManager::KILL_SECONDS_MAX) + " seconds";
     else
         return *v;
-    // The text came from a server: only its first 40 bytes, and no control characters.
+    // The text came from a server: printable ASCII only (a number is all it should be), and
+    // its first 40 bytes.
     std::string shown;
-    for (char c : text.substr(0, 40)) shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+    for (char c : text.substr(0, 40)) shown += c >= 0x20 && c < 0x7f ? c : '?';
+    if (text.size() > 40) shown += "...";
     log.line("remote value " + std::string(key) + " \"" + shown + "\" " + why + "; keeping " + std::to_string(fallback));
     return fallback;
 }

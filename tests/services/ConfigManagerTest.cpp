@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
 // read as if no value had been sent.
 TEST(RemoteTuning, EachRefusedValueSaysWhyInOneLine) {
     ServicesFixture f([](ServiceClients& s) {
-        s.analytics.values = {{"first_kill", "3601"}, {"others_kill", "12.5"}, {"ad2adTime", "thirty\n"}};
+        s.analytics.values = {{"first_kill", "3601"}, {"others_kill", "12.5"}, {"ad2adTime", "thirty\n\xc2\x9b"}};
     });
     f.backend.runFor(3.0);
     std::vector<std::string> refused;
@@ -110,7 +110,7 @@ TEST(RemoteTuning, EachRefusedValueSaysWhyInOneLine) {
     EXPECT_EQ(refused, (std::vector<std::string>{
                            "remote value first_kill \"3601\" is outside -100 to 3600 seconds; keeping 10",
                            "remote value others_kill \"12.5\" is not a whole number; keeping 5",
-                           "remote value ad2adTime \"thirty?\" is not a whole number; keeping 20"}));
+                           "remote value ad2adTime \"thirty???\" is not a whole number; keeping 20"}));
     ServicesFixture good([](ServiceClients& s) {
         s.analytics.values = {{"first_kill", "-100"}, {"others_kill", "3600"}, {"ad2adTime", "0"}};
     });
