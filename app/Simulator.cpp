@@ -32,27 +32,6 @@ bool parseNumber(const std::string& text, T& out) {
     return ec == std::errc() && ptr == end && !text.empty();
 }
 
-// An http or https address with a host: what the fetch will try. Checked here so that a typo
-// stops the run at once instead of playing it on the built-in values.
-bool looksFetchable(const std::string& url) {
-    auto lower = [](std::string t) {
-        for (char& c : t) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        return t;
-    };
-    std::size_t from = 0;
-    if (lower(url.substr(0, 7)) == "http://")
-        from = 7;
-    else if (lower(url.substr(0, 8)) == "https://")
-        from = 8;
-    else
-        return false;
-    const std::string host = url.substr(from, url.find_first_of("/?#", from) - from);
-    for (char c : host)
-        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
-    if (!host.empty() && host.front() == '[' && host.find(']') == std::string::npos) return false;
-    return !host.empty() && host.front() != ':' && host.front() != '@';
-}
-
 // The tunables a sweep may vary, with the ranges their own options take.
 const std::vector<SweepKey>& sweepKeys() {
     static const std::vector<SweepKey> keys = {
@@ -231,10 +210,6 @@ std::optional<SimulatorOptions> parseSimulatorArgs(const std::vector<std::string
             o.timing = true;
         } else if (a == "--remote-config") {
             if (!textArg(i, "--remote-config", "an http or https address", o.remoteConfigUrl)) return std::nullopt;
-            if (!looksFetchable(o.remoteConfigUrl)) {
-                error = "--remote-config needs an http or https address, got '" + o.remoteConfigUrl + "'";
-                return std::nullopt;
-            }
         } else if (a == "--rewarded-fill") {
             float p = -1.0f;
             if (i + 1 >= args.size() || !parseNumber(args[i + 1], p) || !(p >= 0.0f && p <= 1.0f)) {

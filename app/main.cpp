@@ -49,6 +49,13 @@ int main(int argc, char** argv) {
                 return 0;
             });
         hl::SimulatorOptions run = *options;
+        if (!run.remoteConfigUrl.empty() && !hl::CurlAnalyticsClient::canFetch(run.remoteConfigUrl)) {
+            // A typo stops the run at once instead of playing it all on the built-in values.
+            std::cerr << "hueland simulate: --remote-config needs an http or https address, got '"
+                      << run.remoteConfigUrl << "'\n"
+                      << hl::simulatorUsage();
+            return 2;
+        }
         if (!run.remoteConfigUrl.empty()) {
             // Fetched once, before the first match, so the whole run replays from its seed; the
             // default limits: 5 s to connect, 10 s in all.

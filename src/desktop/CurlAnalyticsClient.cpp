@@ -252,6 +252,8 @@ void CurlAnalyticsClient::initialize() {
     worker_ = std::thread([this] { run(); });
 }
 
+bool CurlAnalyticsClient::canFetch(const std::string& url) { return !checkedAddress(url).empty(); }
+
 std::string CurlAnalyticsClient::getRemoteValue(std::string_view key, std::string_view fallback) const {
     std::lock_guard lock(mutex_);
     const auto it = values_.find(key);

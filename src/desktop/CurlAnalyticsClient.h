@@ -62,6 +62,8 @@ public:
     // the connect timeout within it). Writes one line to `log`: what arrived, or why nothing
     // did. Returns nothing when the address is refused or the answer is not usable.
     static std::optional<RemoteValueMap> fetchOnce(const std::string& url, Log& log, const Limits& limits);
+    // Whether `url` is an http or https address with a host, as a fetch would try it.
+    static bool canFetch(const std::string& url);
 
 private:
     void run();

@@ -127,13 +127,18 @@ TEST(SimulateRemoteConfig, AnUnhelpfulServerCostsAtMostTheFetchAndChangesNothing
     }
     EXPECT_EQ(hangs.requests(), 1) << "fetched once";
     // An address that is none is the command line's mistake: said at once, nothing played.
-    const Finished typo = runHueland(withRemote("ftp://127.0.0.1/values"));
-    ASSERT_TRUE(typo.inTime);
-    EXPECT_EQ(typo.exitCode, 2);
-    EXPECT_EQ(typo.out, "");
-    EXPECT_NE(typo.err.find("--remote-config needs an http or https address, got 'ftp://127.0.0.1/values'"),
-              std::string::npos)
-        << typo.err;
+    // Before, the run played on the built-in values with status 0.
+    for (const char* typo : {"ftp://127.0.0.1/values", "127.0.0.1/values", "http://127.0.0.1:99999/v",
+                             "http://user@/v", "https://[zz]/v"}) {
+        SCOPED_TRACE(typo);
+        const Finished f = runHueland(withRemote(typo));
+        ASSERT_TRUE(f.inTime);
+        EXPECT_EQ(f.exitCode, 2);
+        EXPECT_EQ(f.out, "");
+        EXPECT_NE(f.err.find(std::string("--remote-config needs an http or https address, got '") + typo + "'"),
+                  std::string::npos)
+            << f.err;
+    }
 }
 
 TEST(SimulateRemoteConfig, FetchedValuesAreAppliedAndPrinted) {
