@@ -356,11 +356,11 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
     h.soundButton = &button(s, "Sound Toggle", card, {0.08f, 0.44f, 0.32f, 0.12f}, Preferences::soundLabel(false),
                             [prefs] { prefs->toggleSound(); });
     h.soundButton->color = kChipColor;
-    wide(h.soundButton->gameObject(), 0.06f, 0.44f, 0.3f, 0.12f);
+    wide(h.soundButton->gameObject(), 0.06f, 0.44f, 0.31f, 0.12f);
     h.paletteButton = &button(s, "Palette Toggle", card, {0.44f, 0.44f, 0.48f, 0.12f}, paletteLabel(PaletteKind::Default),
                               [prefs] { prefs->togglePalette(); });
     h.paletteButton->color = kChipColor;
-    wide(h.paletteButton->gameObject(), 0.38f, 0.44f, 0.56f, 0.12f);
+    wide(h.paletteButton->gameObject(), 0.385f, 0.44f, 0.555f, 0.12f);
     prefs->soundButton = h.soundButton;
     prefs->paletteButton = h.paletteButton;
     h.continueButton =

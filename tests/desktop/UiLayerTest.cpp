@@ -158,13 +158,16 @@ TEST_F(UiLayerTest, TheColourCaptionIsTheSizeOfTheArrowButtonsLabelsInEveryShape
 }
 
 // Before, upright on the smallest phones, "Palette: colour-blind" shrank to 10 px in a chip
-// sized for "Palette: standard", below the 12 points every other label keeps.
-TEST_F(UiLayerTest, NoMenuTextIsSmallerThanTwelvePointsOnASmallPhoneInEitherPalette) {
+// sized for "Palette: standard", and sideways "Sound: off" to 11 px, below the 12 points
+// every other label keeps.
+TEST_F(UiLayerTest, NoMenuTextIsSmallerThanTwelvePointsOnASmallPhoneWhateverTheToggles) {
     const struct {
         int w, h;
     } shapes[] = {{320, 568}, {360, 640}, {568, 320}, {640, 360}};
-    for (const bool colourBlind : {false, true}) {
-        if (colourBlind) f_.h.paletteButton->click();
+    for (int toggles = 0; toggles < 4; ++toggles) {
+        // Each pass flips one toggle: both on, palette, both, sound.
+        if (toggles % 2) f_.h.paletteButton->click();
+        if (toggles == 2) f_.h.soundButton->click();
         for (const auto& shape : shapes) {
             view_.windowWidth = view_.drawableWidth = shape.w;
             view_.windowHeight = view_.drawableHeight = shape.h;
