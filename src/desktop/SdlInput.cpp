@@ -90,6 +90,7 @@ bool SdlInput::handleEvent(const SDL_Event& e) {
                 return router_.command(InputRouter::Command::SoundLouder);
             if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER || sym == SDLK_SPACE)
                 return router_.command(InputRouter::Command::PressMain);
+            if (sym == SDLK_ESCAPE) return router_.command(InputRouter::Command::PressCancel);
         }
         return false;
     }

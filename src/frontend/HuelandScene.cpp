@@ -368,11 +368,13 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
     h.continueButton->color = kGoColor;
     h.continueButton->isMain = true;
     wide(h.continueButton->gameObject(), 0.3f, 0.015f, 0.4f, 0.1f);
-    h.watchButton = &button(s, "Watch", offer, {0.06f, 0.07f, 0.42f, 0.2f}, "Watch an ad", [uiPtr] { uiPtr->SecondClicked(); });
+    // The main button's longer words get the wider half, so they read as large as the way out.
+    h.watchButton = &button(s, "Watch", offer, {0.05f, 0.07f, 0.48f, 0.2f}, "Watch an ad", [uiPtr] { uiPtr->SecondClicked(); });
     h.watchButton->color = kGoColor;
     h.watchButton->isMain = true;
     h.declineButton =
-        &button(s, "Decline", offer, {0.52f, 0.07f, 0.42f, 0.2f}, "No thanks", [uiPtr] { uiPtr->ContinueClicked(); });
+        &button(s, "Decline", offer, {0.57f, 0.07f, 0.38f, 0.2f}, "No thanks", [uiPtr] { uiPtr->ContinueClicked(); });
+    h.declineButton->isCancel = true;  // Escape: a keyboard player's way past an offer halted by a closed ad
     return h;
 }
 

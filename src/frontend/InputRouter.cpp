@@ -98,6 +98,7 @@ void InputRouter::releaseAll() { pointer_.releaseAll(); }
 bool InputRouter::command(Command command) {
     if (ui_.isEditing()) return false;
     if (command == Command::PressMain) return ui_.pressMain(view_);
+    if (command == Command::PressCancel) return ui_.pressCancel(view_);
     Preferences* prefs = Preferences::instance;
     if (!prefs) return false;
     if (command == Command::ToggleSound) {

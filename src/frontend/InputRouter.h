@@ -35,9 +35,10 @@ public:
     bool steeringKey(PointerState::Key key, bool down);
     // Keys that do something away from the name field: M turns the sound on or off, minus and
     // plus step its volume (both kept; a step is heard as the click at the new volume), Enter
-    // and Space press the main button of the screen shown. False when the key did nothing (the
-    // name field has the keyboard, or no main button is shown).
-    enum class Command { ToggleSound, SoundQuieter, SoundLouder, PressMain };
+    // and Space press the main button of the screen shown, Escape its way out (where the host
+    // does not quit on it). False when the key did nothing (the name field has the keyboard,
+    // or no such button is shown).
+    enum class Command { ToggleSound, SoundQuieter, SoundLouder, PressMain, PressCancel };
     bool command(Command command);
     // Focus lost or the view hidden: everything held lets go.
     void releaseAll();

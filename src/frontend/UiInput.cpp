@@ -47,13 +47,13 @@ void UiInput::click(const UIButton& button) {
     if (clickListener_) clickListener_();
 }
 
-bool UiInput::pressMain(const ViewInfo& view) {
+bool UiInput::pressMarked(const ViewInfo& view, bool cancel) {
     if (isEditing()) return false;
     layout_.build(scene_, static_cast<float>(view.drawableWidth), static_cast<float>(view.drawableHeight));
-    // The topmost shown main button a press on it would reach: the offer's over the match,
-    // but none under a full-screen ad, where only the ad's own Close takes a press.
+    // The topmost shown button so marked that a press on it would reach: the offer's over the
+    // match, but none under a full-screen ad, where only the ad's own Close takes a press.
     for (auto it = layout_.nodes().rbegin(); it != layout_.nodes().rend(); ++it) {
-        if (!it->button || !it->button->isMain) continue;
+        if (!it->button || !(cancel ? it->button->isCancel : it->button->isMain)) continue;
         const UiBox& b = it->box;
         if (layout_.hit(b.x + b.w * 0.5f, b.y + b.h * 0.5f) != &*it) continue;
         click(*it->button);

@@ -72,7 +72,9 @@ public:
     // Enter or Space with no field focused: clicks the main button of what is shown, as a
     // press on its middle would. False when no main button is shown or something covers it
     // (a full-screen ad). Rebuilds the layout.
-    bool pressMain(const ViewInfo& view);
+    bool pressMain(const ViewInfo& view) { return pressMarked(view, false); }
+    // Escape with no field focused: the same for the screen's way out (the offer's "No thanks").
+    bool pressCancel(const ViewInfo& view) { return pressMarked(view, true); }
     // Told of every button click, after the button's own handler (the click cue).
     void setClickListener(std::function<void()> listener) { clickListener_ = std::move(listener); }
     // The same cue for a key that set something without a button (the volume keys).
@@ -96,6 +98,7 @@ public:
     }
 
 private:
+    bool pressMarked(const ViewInfo& view, bool cancel);
     void focus(const UiNode& node, const ViewInfo& view);
     void dropFocus();
     void click(const UIButton& button);

@@ -19,6 +19,8 @@ public:
     Color color{0.2f, 0.2f, 0.25f, 0.9f};
     // The screen's main button, which Enter and Space press.
     bool isMain = false;
+    // The screen's way out, which Escape presses.
+    bool isCancel = false;
 
     // The label's size (pixels at a 720-pixel-high window, as UIText's), or this share of the
     // button's height when that is less: one size for every button of a height.

@@ -71,6 +71,7 @@ bool WebInput::key(const char* code, bool down, bool repeat) {
         return router_.command(InputRouter::Command::SoundLouder);
     if (std::strcmp(code, "Enter") == 0 || std::strcmp(code, "NumpadEnter") == 0 || std::strcmp(code, "Space") == 0)
         return router_.command(InputRouter::Command::PressMain);
+    if (std::strcmp(code, "Escape") == 0) return router_.command(InputRouter::Command::PressCancel);
     return false;
 }
 

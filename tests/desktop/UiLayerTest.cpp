@@ -182,5 +182,31 @@ TEST_F(UiLayerTest, NoMenuTextIsSmallerThanTwelvePointsOnASmallPhoneWhateverTheT
     }
 }
 
+// The offer's main button reads at least as large as the way out beside it. Before, on phone
+// shapes "Watch an ad" shrank to 19 px beside a 24 px "No thanks" in a button of equal width.
+TEST_F(UiLayerTest, TheOffersWatchButtonReadsAsLargeAsNoThanksInEveryShape) {
+    f_.h.ui->mainMenuPanel->setActive(false);
+    f_.h.ui->secondPanel->setActive(true);
+    const struct {
+        int w, h;
+    } shapes[] = {{390, 844}, {360, 640}, {320, 568}, {540, 960}, {400, 1060}, {844, 390}, {1920, 1080}};
+    for (const auto& shape : shapes) {
+        view_.windowWidth = view_.drawableWidth = shape.w;
+        view_.windowHeight = view_.drawableHeight = shape.h;
+        for (int i = 0; i < 10; ++i) {
+            HL_GL_LEAKS_IGNORED;
+            layout_.build(f_.scene, static_cast<float>(shape.w), static_cast<float>(shape.h));
+            ui_->draw(layout_, view_, input_, editor_.focusTicks());
+        }
+        int watch = 0, decline = 0;
+        for (const DrawnText& d : ui_->drawer().drawnTexts()) {
+            if (d.object == &f_.h.watchButton->gameObject()) watch = d.pixelSize;
+            if (d.object == &f_.h.declineButton->gameObject()) decline = d.pixelSize;
+        }
+        EXPECT_GT(decline, 0) << shape.w << " x " << shape.h;
+        EXPECT_GE(watch, decline) << shape.w << " x " << shape.h;
+    }
+}
+
 }  // namespace
 }  // namespace hl

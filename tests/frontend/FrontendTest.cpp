@@ -221,6 +221,33 @@ TEST(FrontendTest, EnterPressesNothingUnderAFullScreenAd) {
     }
 }
 
+// An offer halted by an ad closed early waits for the player's answer; Escape is the keyboard's
+// "No thanks". Before, no key reached it, and a keyboard player could only watch a whole ad.
+TEST(FrontendTest, EscapeAnswersAHaltedOfferNoThanks) {
+    Host h;
+    h.game.begin(true);
+    const UIController& ui = *h.game.handles().ui;
+    const HouseAdPlayer& player = h.game.services()->adPlayer();
+    auto until = [&](auto done) {
+        for (int i = 0; i < 60 * 120 && !done(); ++i) h.frame();
+        return done();
+    };
+    ASSERT_TRUE(until([&] { return ui.secondPanel->activeInHierarchy(); }));
+    EXPECT_FALSE(h.game.escapeQuits());
+    ASSERT_TRUE(h.game.input().command(InputRouter::Command::PressMain));
+    h.frame();
+    ASSERT_TRUE(player.isPlaying());
+    EXPECT_FALSE(h.game.input().command(InputRouter::Command::PressCancel)) << "nothing under the ad";
+    player.closeButton()->click();
+    ASSERT_TRUE(until([&] { return !player.isPlaying(); }));
+    for (int i = 0; i < 60; ++i) h.frame();
+    ASSERT_TRUE(ui.secondPanel->activeInHierarchy()) << "halted, waiting";
+    EXPECT_TRUE(h.game.input().command(InputRouter::Command::PressCancel));
+    h.frame();
+    EXPECT_FALSE(ui.secondPanel->activeInHierarchy());
+    EXPECT_TRUE(ui.timeoutPanel->activeInHierarchy()) << "the results";
+}
+
 // A phone keyboard shortens the page under the name field. Before, a small phone's page then
 // came out wider than high and the menu jumped to its sideways layout while the name was
 // typed. A turn of the phone, which changes the width, still turns the screens.
