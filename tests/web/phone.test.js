@@ -62,6 +62,13 @@ describe('the GL context', () => {
       await new Promise((ok) => setTimeout(ok, 1000));
       const stillLost = await state(page);
       assert.match(lost.status, /picture was lost/, 'the page says what happened');
+      // On the page's dark colour: before, the light line stood on the white a lost canvas
+      // shows, at 1.2:1.
+      const gone = await screenshotPixels(page, 'context-lost');
+      let light = 0, all = 0;
+      for (let i = 0; i < gone.rgba.length; i += 4 * 97, ++all)
+        light += gone.rgba[i] + gone.rgba[i + 1] + gone.rgba[i + 2] > 3 * 160;
+      assert.ok(light < 0.05 * all, `the lost picture's line stands on a light screen (${light} of ${all} samples light)`);
       assert.equal(stillLost.frames, lost.frames, 'no frames while the context is gone');
       assert.deepEqual(stillLost.player, lost.player, 'the match stands still');
 
