@@ -71,7 +71,7 @@ struct WebGame {
     // frames show the page's background and the page hears of no menu.
     bool pictureReady = false;
     bool pictureFailed = false;
-    int menuReported = -1;
+    int pageControlsReported = -1;
     int shapeReported = -1;
     std::uint64_t reportedScreen = 0;
     bool resultsReported = false;
@@ -285,11 +285,13 @@ void frame() {
 
     const double work = emscripten_get_now() - start;
     const FrameReport r = g.game->report();
-    // The menu is shown once it is drawn.
+    // The menu is shown once it is drawn. The page's own controls stand over it, but not while
+    // the name is typed: sideways the keyboard leaves too little of the page for them.
     const bool menuShown = r.menuShown && g.pictureReady;
-    if (static_cast<int>(menuShown) != g.menuReported) {
-        g.menuReported = menuShown ? 1 : 0;
-        hlweb_page_menu(g.menuReported);
+    const bool pageControls = menuShown && !g.game->input().ui().isEditing();
+    if (static_cast<int>(pageControls) != g.pageControlsReported) {
+        g.pageControlsReported = pageControls ? 1 : 0;
+        hlweb_page_menu(g.pageControlsReported);
     }
     // The page's own controls follow the shape the game lays out, which the name field's
     // edit holds while a keyboard shortens the page.

@@ -184,6 +184,15 @@ describe('a phone turned sideways', () => {
       const narrow = await page.evaluate(() => window.hueland.smallestTextPx);
       assert.ok(narrow >= 12, `menu text at 640x360 is ${narrow} px at the smallest`);
       await pageControlsClear('640x360');
+      // While the name is typed the page's controls stand aside: sideways the keyboard leaves
+      // them no room, and before they covered the title.
+      const shownNow = () => page.evaluate(() => ['fullscreen', 'reminders'].map((id) => !document.getElementById(id).hidden));
+      await tap(page, 'Name Field');
+      await waitFrames(page, 5);
+      assert.deepEqual(await shownNow(), [false, false], 'the page controls while the name is typed');
+      await page.keyboard.press('Enter');
+      await waitFrames(page, 5);
+      assert.deepEqual(await shownNow(), [true, true], 'the page controls once the name is kept');
       await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
       await waitFrames(page, 10);
       await screenshotPixels(page, 'landscape-menu');
