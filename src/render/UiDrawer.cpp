@@ -155,7 +155,8 @@ void UiDrawer::drawButton(const UiNode& node) {
     painter_.rect(b.x, b.y, b.w, b.h, body, std::min(b.w, b.h) * 0.3f);
     // One size for every button of a height, so neighbours match; only a long label shrinks.
     const float size = std::min(b.h * UIButton::kLabelHeightShare, UIButton::kLabelSize * scale_);
-    drawText(&button, button.label, size, b, TextAlign::Center, Color{1, 1, 1, 1}, false, b.h * 0.15f);
+    // Padding by the shorter side: a button taller than wide keeps room for its label.
+    drawText(&button, button.label, size, b, TextAlign::Center, Color{1, 1, 1, 1}, false, std::min(b.w, b.h) * 0.15f);
 }
 
 void UiDrawer::drawField(const UiNode& node) {

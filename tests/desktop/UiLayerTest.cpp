@@ -17,6 +17,7 @@
 #include "platform/GameObject.h"
 #include "platform/UIButton.h"
 #include "platform/UIInputField.h"
+#include "platform/UIRect.h"
 #include "screens/UIController.h"
 #include "support/MatchFixture.h"
 #include "support/OffscreenGl.h"
@@ -206,6 +207,28 @@ TEST_F(UiLayerTest, TheOffersWatchButtonReadsAsLargeAsNoThanksInEveryShape) {
         EXPECT_GT(decline, 0) << shape.w << " x " << shape.h;
         EXPECT_GE(watch, decline) << shape.w << " x " << shape.h;
     }
+}
+
+// A button taller than wide keeps room for its label. Before, its side padding followed its
+// height, and in a 300 x 2800 window the ad's "Close" was drawn as "…".
+TEST_F(UiLayerTest, ATallNarrowButtonStillShowsItsLabel) {
+    f_.h.ui->mainMenuPanel->setActive(false);
+    GameObject& tall = f_.scene.createObject("Tall Close");
+    tall.addComponent<UIRect>(0.38f, 0.45f, 0.24f, 0.07f);  // 72 x 196 in 300 x 2800
+    tall.addComponent<UIButton>("Close", std::function<void()>{});
+    view_.windowWidth = view_.drawableWidth = 300;
+    view_.windowHeight = view_.drawableHeight = 2800;
+    for (int i = 0; i < 10; ++i) {
+        HL_GL_LEAKS_IGNORED;
+        layout_.build(f_.scene, 300.0f, 2800.0f);
+        ui_->draw(layout_, view_, input_, editor_.focusTicks());
+    }
+    const DrawnText* close = nullptr;
+    for (const DrawnText& d : ui_->drawer().drawnTexts())
+        if (d.object == &tall) close = &d;
+    ASSERT_NE(close, nullptr);
+    EXPECT_FALSE(close->shortened);
+    EXPECT_GE(close->pixelSize, 12);
 }
 
 }  // namespace
