@@ -193,6 +193,30 @@ bool waitFor(Pred done, const std::function<void()>& step) {
     return done();
 }
 
+// One launch of the game's reminders, on the bus DBUS_SESSION_BUS_ADDRESS names, with one
+// reminder due at once.
+struct Launch {
+    Launch(const fs::path& folder, const std::string& text)
+        : scheduler((folder / FileNotificationScheduler::kFileName).string(), log, std::make_unique<LibnotifyDisplay>(),
+                    [this] { return clock; }) {
+        LocalNotification n;
+        n.title = "Hueland !";
+        n.text = text;
+        n.fireTime = clock;
+        n.largeIcon = "icon_0";
+        scheduler.send(n, "channel_id");
+        scheduler.poll();
+    }
+    // A second later.
+    void poll() {
+        clock += 1.0;
+        scheduler.poll();
+    }
+    CaptureLog log;
+    double clock = 1'800'000'000.0;
+    FileNotificationScheduler scheduler;
+};
+
 TEST(LibnotifyDisplayTest, AReminderGoesToTheServiceAndIsTakenAwayByItsIdFromThatRunOfTheServiceOnly) {
     std::string templ = (fs::temp_directory_path() / "hueland-bus-XXXXXX").string();
     ASSERT_NE(::mkdtemp(templ.data()), nullptr);
@@ -205,21 +229,9 @@ TEST(LibnotifyDisplayTest, AReminderGoesToTheServiceAndIsTakenAwayByItsIdFromTha
         ASSERT_TRUE(service.start(folder, why)) << why;
         ::setenv("DBUS_SESSION_BUS_ADDRESS", service.address().c_str(), 1);
 
-        CaptureLog log;
-        double clock = 1'800'000'000.0;
-        FileNotificationScheduler s((folder / FileNotificationScheduler::kFileName).string(), log,
-                                    std::make_unique<LibnotifyDisplay>(), [&] { return clock; });
-        LocalNotification n;
-        n.title = "Hueland !";
-        n.text = "Let's <b>Play</b> & win";
-        n.fireTime = clock;
-        n.largeIcon = "icon_0";
-        s.send(n, "channel_id");
-        auto poll = [&] {
-            clock += 1.0;
-            s.poll();
-        };
-        s.poll();
+        Launch launch(folder, "Let's <b>Play</b> & win");
+        FileNotificationScheduler& s = launch.scheduler;
+        auto poll = [&] { launch.poll(); };
         ASSERT_TRUE(waitFor([&] { return !service.shown().empty(); }, poll)) << "nothing reached the service";
         const FakeNotificationService::Shown shown = service.shown().at(0);
         EXPECT_EQ(shown.app, "Hueland");
@@ -233,7 +245,7 @@ TEST(LibnotifyDisplayTest, AReminderGoesToTheServiceAndIsTakenAwayByItsIdFromTha
         s.cancelAllDisplayed();
         EXPECT_TRUE(waitFor([&] { return !service.closed().empty(); }, [] {}));
         EXPECT_EQ(service.closed(), std::vector<std::uint32_t>{shown.id});
-        EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+        EXPECT_TRUE(launch.log.lines.empty()) << launch.log.lines.front();
     }
     // A file left by an earlier login: its ids were given by another run of the service and
     // may now be another program's notifications. Before, the next launch closed them.
@@ -248,20 +260,9 @@ TEST(LibnotifyDisplayTest, AReminderGoesToTheServiceAndIsTakenAwayByItsIdFromTha
                    R"({"title": "Hueland !", "text": "Play Now", "shownAt": 1, "serviceId": 7, "service": "gone :1.4"},)"
                    R"({"title": "Hueland !", "text": "Play Now", "shownAt": 1, "serviceId": 8}]})";
         }
-        CaptureLog log;
-        double clock = 1'800'000'000.0;
-        FileNotificationScheduler s((folder / FileNotificationScheduler::kFileName).string(), log,
-                                    std::make_unique<LibnotifyDisplay>(), [&] { return clock; });
-        LocalNotification n;
-        n.title = "Hueland !";
-        n.text = "Play Now";
-        n.fireTime = clock;
-        s.send(n, "channel_id");
-        auto poll = [&] {
-            clock += 1.0;
-            s.poll();
-        };
-        s.poll();
+        Launch launch(folder, "Play Now");
+        FileNotificationScheduler& s = launch.scheduler;
+        auto poll = [&] { launch.poll(); };
         ASSERT_TRUE(waitFor([&] { return s.displayed().size() == 3 && s.displayed().back().serviceId != 0; }, poll));
         const std::uint32_t ours = s.displayed().back().serviceId;
         s.cancelAllDisplayed();

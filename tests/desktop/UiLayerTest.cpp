@@ -56,6 +56,17 @@ protected:
         ui_->draw(layout_, view_, input_, editor_.focusTicks());
         glFinish();
     }
+    // Draws the screen shown as a w x h view (only the drawn sizes are read, so views larger
+    // than the framebuffer will do), enough times for every label to be made.
+    void drawAt(int w, int h) {
+        view_.windowWidth = view_.drawableWidth = w;
+        view_.windowHeight = view_.drawableHeight = h;
+        for (int i = 0; i < 10; ++i) {
+            HL_GL_LEAKS_IGNORED;
+            layout_.build(f_.scene, static_cast<float>(w), static_cast<float>(h));
+            ui_->draw(layout_, view_, input_, editor_.focusTicks());
+        }
+    }
     // Frames until one makes no label: a slow machine (or a sanitizer) spreads a screen's
     // first labels over a few frames.
     void settle() {
@@ -136,18 +147,11 @@ TEST_F(UiLayerTest, ANameTooLongForTheFieldShowsWholeOnceTyped) {
 }
 
 TEST_F(UiLayerTest, TheColourCaptionIsTheSizeOfTheArrowButtonsLabelsInEveryShape) {
-    // Only the drawn sizes are read, so views larger than the framebuffer will do.
     const struct {
         int w, h;
     } shapes[] = {{540, 960}, {390, 844}, {1200, 700}, {844, 390}, {1920, 1080}};
     for (const auto& shape : shapes) {
-        view_.windowWidth = view_.drawableWidth = shape.w;
-        view_.windowHeight = view_.drawableHeight = shape.h;
-        for (int i = 0; i < 10; ++i) {
-            HL_GL_LEAKS_IGNORED;
-            layout_.build(f_.scene, static_cast<float>(shape.w), static_cast<float>(shape.h));
-            ui_->draw(layout_, view_, input_, editor_.focusTicks());
-        }
+        drawAt(shape.w, shape.h);
         int caption = 0, arrow = 0;
         for (const DrawnText& d : ui_->drawer().drawnTexts()) {
             if (d.object == &f_.h.previousColourButton->gameObject()) arrow = d.pixelSize;
@@ -170,13 +174,7 @@ TEST_F(UiLayerTest, NoMenuTextIsSmallerThanTwelvePointsOnASmallPhoneWhateverTheT
         if (toggles % 2) f_.h.paletteButton->click();
         if (toggles == 2) f_.h.soundButton->click();
         for (const auto& shape : shapes) {
-            view_.windowWidth = view_.drawableWidth = shape.w;
-            view_.windowHeight = view_.drawableHeight = shape.h;
-            for (int i = 0; i < 10; ++i) {
-                HL_GL_LEAKS_IGNORED;
-                layout_.build(f_.scene, static_cast<float>(shape.w), static_cast<float>(shape.h));
-                ui_->draw(layout_, view_, input_, editor_.focusTicks());
-            }
+            drawAt(shape.w, shape.h);
             for (const DrawnText& d : ui_->drawer().drawnTexts())
                 EXPECT_GE(d.pixelSize, 12) << "\"" << d.text << "\" at " << shape.w << " x " << shape.h;
         }
@@ -192,13 +190,7 @@ TEST_F(UiLayerTest, TheOffersWatchButtonReadsAsLargeAsNoThanksInEveryShape) {
         int w, h;
     } shapes[] = {{390, 844}, {360, 640}, {320, 568}, {540, 960}, {400, 1060}, {844, 390}, {1920, 1080}};
     for (const auto& shape : shapes) {
-        view_.windowWidth = view_.drawableWidth = shape.w;
-        view_.windowHeight = view_.drawableHeight = shape.h;
-        for (int i = 0; i < 10; ++i) {
-            HL_GL_LEAKS_IGNORED;
-            layout_.build(f_.scene, static_cast<float>(shape.w), static_cast<float>(shape.h));
-            ui_->draw(layout_, view_, input_, editor_.focusTicks());
-        }
+        drawAt(shape.w, shape.h);
         int watch = 0, decline = 0;
         for (const DrawnText& d : ui_->drawer().drawnTexts()) {
             if (d.object == &f_.h.watchButton->gameObject()) watch = d.pixelSize;
@@ -216,13 +208,7 @@ TEST_F(UiLayerTest, ATallNarrowButtonStillShowsItsLabel) {
     GameObject& tall = f_.scene.createObject("Tall Close");
     tall.addComponent<UIRect>(0.38f, 0.45f, 0.24f, 0.07f);  // 72 x 196 in 300 x 2800
     tall.addComponent<UIButton>("Close", std::function<void()>{});
-    view_.windowWidth = view_.drawableWidth = 300;
-    view_.windowHeight = view_.drawableHeight = 2800;
-    for (int i = 0; i < 10; ++i) {
-        HL_GL_LEAKS_IGNORED;
-        layout_.build(f_.scene, 300.0f, 2800.0f);
-        ui_->draw(layout_, view_, input_, editor_.focusTicks());
-    }
+    drawAt(300, 2800);
     const DrawnText* close = nullptr;
     for (const DrawnText& d : ui_->drawer().drawnTexts())
         if (d.object == &tall) close = &d;
