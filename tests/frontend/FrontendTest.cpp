@@ -56,6 +56,12 @@ struct Host {
         game.layOut();
         return nlohmann::json::parse(game.screenJson());
     }
+    // Frames until `done` holds, two minutes of game time at most; whether it does.
+    template <class Done>
+    bool until(Done done) {
+        for (int i = 0; i < 60 * 120 && !done(); ++i) frame();
+        return done();
+    }
     // The middle of a shown object, in view points with y down, as a finger would find it.
     bool centre(const GameObject* object, float& x, float& y) {
         const ViewInfo& view = game.view();
@@ -190,12 +196,8 @@ TEST(FrontendTest, EnterPressesNothingUnderAFullScreenAd) {
         const UIController& ui = *h.game.handles().ui;
         const AdvertisementManager& ads = *h.game.handles().ads;
         const HouseAdPlayer& player = h.game.services()->adPlayer();
-        auto until = [&](auto done) {
-            for (int i = 0; i < 60 * 120 && !done(); ++i) h.frame();
-            return done();
-        };
         // The idle player is the first out.
-        ASSERT_TRUE(until([&] { return ui.secondPanel->activeInHierarchy(); }));
+        ASSERT_TRUE(h.until([&] { return ui.secondPanel->activeInHierarchy(); }));
         if (watch)
             EXPECT_TRUE(h.game.input().command(InputRouter::Command::PressMain)) << "Enter on the offer is Watch";
         else
@@ -210,7 +212,7 @@ TEST(FrontendTest, EnterPressesNothingUnderAFullScreenAd) {
         EXPECT_EQ(ads.shownAdCount, shown);
         EXPECT_EQ(ui.timeoutPanel->activeInHierarchy(), !watch) << "the screen under the ad stays";
         EXPECT_FALSE(h.game.report().menuShown);
-        ASSERT_TRUE(until([&] { return !player.isPlaying(); }));
+        ASSERT_TRUE(h.until([&] { return !player.isPlaying(); }));
         h.frame();
         if (watch) {
             EXPECT_TRUE(h.game.report().inMatch) << "revived";
@@ -228,18 +230,14 @@ TEST(FrontendTest, EscapeAnswersAHaltedOfferNoThanks) {
     h.game.begin(true);
     const UIController& ui = *h.game.handles().ui;
     const HouseAdPlayer& player = h.game.services()->adPlayer();
-    auto until = [&](auto done) {
-        for (int i = 0; i < 60 * 120 && !done(); ++i) h.frame();
-        return done();
-    };
-    ASSERT_TRUE(until([&] { return ui.secondPanel->activeInHierarchy(); }));
+    ASSERT_TRUE(h.until([&] { return ui.secondPanel->activeInHierarchy(); }));
     EXPECT_FALSE(h.game.escapeQuits());
     ASSERT_TRUE(h.game.input().command(InputRouter::Command::PressMain));
     h.frame();
     ASSERT_TRUE(player.isPlaying());
     EXPECT_FALSE(h.game.input().command(InputRouter::Command::PressCancel)) << "nothing under the ad";
     player.closeButton()->click();
-    ASSERT_TRUE(until([&] { return !player.isPlaying(); }));
+    ASSERT_TRUE(h.until([&] { return !player.isPlaying(); }));
     for (int i = 0; i < 60; ++i) h.frame();
     ASSERT_TRUE(ui.secondPanel->activeInHierarchy()) << "halted, waiting";
     EXPECT_TRUE(h.game.input().command(InputRouter::Command::PressCancel));

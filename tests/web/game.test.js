@@ -8,7 +8,7 @@ import { spawnSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { control, freshPage, launch, open, root, screenshotPixels, serve, serveLongMatch, tap, waitFrames } from './support.js';
+import { control, freshPage, launch, open, openNameEditor, root, screenshotPixels, serve, serveLongMatch, tap, waitFrames } from './support.js';
 
 let browser;
 before(async () => {
@@ -188,8 +188,7 @@ describe('the player\'s name', () => {
     try {
       await open(page, `${server.base}/?seed=2`);
       const editor = async () => {
-        await tap(page, 'Name Field');
-        await page.waitForSelector('#hueland-name', { visible: true, timeout: 5000 });
+        await openNameEditor(page);
         return page.$eval('#hueland-name', (e) => ({ value: e.value, focused: document.activeElement === e }));
       };
       const opened = await editor();

@@ -3,7 +3,7 @@
 // are asked for only when the player says yes. Needs build/web (bash scripts/web.sh --build).
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { control, freshPage, launch, open, phonePage, screenshotPixels, serve, serveLongMatch, tap, waitFrames } from './support.js';
+import { control, freshPage, launch, open, openNameEditor, phonePage, screenshotPixels, serve, serveLongMatch, storedName, tap, waitFrames } from './support.js';
 
 let browser;
 before(async () => {
@@ -272,8 +272,7 @@ describe('the name field on a phone', () => {
       });
       await open(page, `${server.base}/?seed=2`);
       await waitFrames(page, 10);
-      await tap(page, 'Name Field');
-      await page.waitForSelector('#hueland-name', { visible: true, timeout: 5000 });
+      await openNameEditor(page);
       const opened = await page.$eval('#hueland-name', (e) => ({
         value: e.value, placeholder: e.placeholder, hint: e.getAttribute('enterkeyhint'), focused: document.activeElement === e,
       }));
@@ -294,7 +293,7 @@ describe('the name field on a phone', () => {
       await page.keyboard.press('Enter');
       await waitFrames(page, 5);
       assert.equal(await page.evaluate(() => window.permissionAsks), 0, 'tapping the game asks for nothing');
-      assert.equal(await page.evaluate(() => localStorage.getItem('hueland.store')).then((s) => JSON.parse(s).playerName), 'Adda');
+      assert.equal(await storedName(page), 'Adda');
     } finally {
       await page.closeAll();
       await server.close();
@@ -311,8 +310,7 @@ describe('the name field on a small phone', () => {
     try {
       await open(page, `${server.base}/?seed=2`);
       await waitFrames(page, 10);
-      await tap(page, 'Name Field');
-      await page.waitForSelector('#hueland-name', { visible: true, timeout: 5000 });
+      await openNameEditor(page);
       await page.setViewport({ width: 320, height: 300, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
       await waitFrames(page, 10);
       const field = await control(page, 'Name Field');
@@ -331,7 +329,7 @@ describe('the name field on a small phone', () => {
       assert.equal(await page.$eval('#hueland-name', (e) => e.value), name, 'a full field takes what fits where the caret is');
       await page.keyboard.press('Enter');
       await waitFrames(page, 5);
-      assert.equal(await page.evaluate(() => localStorage.getItem('hueland.store')).then((s) => JSON.parse(s).playerName), name);
+      assert.equal(await storedName(page), name);
       assert.equal(await wide(), true, 'no longer typing: the page is wider than high');
     } finally {
       await page.closeAll();
@@ -349,14 +347,12 @@ describe('a name being typed', () => {
     try {
       await open(page, `${server.base}/?seed=2`);
       await waitFrames(page, 10);
-      await tap(page, 'Name Field');
-      await page.waitForSelector('#hueland-name', { visible: true, timeout: 5000 });
+      await openNameEditor(page);
       await page.keyboard.type('Ada');
       const other = await page.browserContext().newPage();
       await other.bringToFront();
       await page.waitForFunction(() => document.visibilityState === 'hidden', { timeout: 10000 });
-      const stored = await page.evaluate(() => localStorage.getItem('hueland.store'));
-      assert.equal(stored && JSON.parse(stored).playerName, 'Ada');
+      assert.equal(await storedName(page), 'Ada');
       await other.close();
     } finally {
       await page.closeAll();

@@ -171,6 +171,18 @@ export async function tap(page, name) {
   await page.touchscreen.tap(c.x + c.w / 2, c.y + c.h / 2);
 }
 
+// Taps the game's name field and waits for the page's own text input over it.
+export async function openNameEditor(page) {
+  await tap(page, 'Name Field');
+  await page.waitForSelector('#hueland-name', { visible: true, timeout: 5000 });
+}
+
+// The player's name as the page's storage holds it, or undefined.
+export async function storedName(page) {
+  const stored = await page.evaluate(() => localStorage.getItem('hueland.store'));
+  return stored ? JSON.parse(stored).playerName : undefined;
+}
+
 // Waits until the game has run `count` more frames than it had.
 export async function waitFrames(page, count, timeout = 60000) {
   const start = await page.evaluate(() => (window.hueland ? window.hueland.frames : 0));
