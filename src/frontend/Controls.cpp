@@ -12,6 +12,8 @@ namespace {
 
 bool isControl(const UiNode& n) { return n.button || n.field; }
 
+bool isReady(const UiNode& n, const UiInput* input) { return !n.button || !input || input->ready(n.object); }
+
 std::uint64_t mix(std::uint64_t h, std::uint64_t v) { return (h ^ v) * 0x100000001B3ull; }
 
 std::uint64_t bits(float f) {
@@ -44,7 +46,7 @@ void appendString(std::string& out, const std::string& text) {
 
 }  // namespace
 
-std::uint64_t controlsSignature(const UiLayout& layout) {
+std::uint64_t controlsSignature(const UiLayout& layout, const UiInput* input) {
     std::uint64_t h = 0xCBF29CE484222325ull;
     for (const UiNode& n : layout.nodes()) {
         if (!isControl(n)) continue;
@@ -53,11 +55,13 @@ std::uint64_t controlsSignature(const UiLayout& layout) {
         h = mix(h, bits(n.box.y));
         h = mix(h, bits(n.box.w));
         h = mix(h, bits(n.box.h));
+        h = mix(h, isReady(n, input) ? 1u : 0u);
     }
     return h;
 }
 
-std::string controlsJson(const UiLayout& layout, const ViewInfo& view, float offsetX, float offsetY) {
+std::string controlsJson(const UiLayout& layout, const ViewInfo& view, float offsetX, float offsetY,
+                         const UiInput* input) {
     const float ratio = view.pixelRatio() > 0.0f ? view.pixelRatio() : 1.0f;
     const float height = static_cast<float>(view.drawableHeight);
     std::string out = "[";
@@ -66,11 +70,12 @@ std::string controlsJson(const UiLayout& layout, const ViewInfo& view, float off
         if (out.size() > 1) out += ", ";
         out += "{\"name\": ";
         appendString(out, n.object->name());
-        char numbers[160];
-        std::snprintf(numbers, sizeof numbers, ", \"kind\": \"%s\", \"x\": %.1f, \"y\": %.1f, \"w\": %.1f, \"h\": %.1f}",
+        char numbers[180];
+        std::snprintf(numbers, sizeof numbers,
+                      ", \"kind\": \"%s\", \"x\": %.1f, \"y\": %.1f, \"w\": %.1f, \"h\": %.1f, \"ready\": %s}",
                       n.button ? "button" : "field", points(n.box.x, ratio) + offsetX,
                       points(height - (n.box.y + n.box.h), ratio) + offsetY, points(n.box.w, ratio),
-                      points(n.box.h, ratio));
+                      points(n.box.h, ratio), isReady(n, input) ? "true" : "false");
         out += numbers;
     }
     out += "]";

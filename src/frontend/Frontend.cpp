@@ -54,6 +54,7 @@ Frontend::Frontend(FrontendSetup setup)
     if (handles_.game && !handles_.game->observer) handles_.game->observer = &cuePlayer_;
     if (watch_) watch_->setListener(&cuePlayer_);  // a watched match sounds as a played one
     ui_.setClickListener([this] { cuePlayer_.buttonPressed(); });
+    if (!watch_) ui_.setSettleTime(kButtonSettleSeconds);  // a watched match takes no presses
     setView(view_);
 }
 
@@ -94,8 +95,15 @@ void Frontend::frame(double now) {
     }
     services_->poll(now);
     FrameInput input = clock_.next(now);
+    ui_.advance(input.realDeltaTime);
     if (paused_) input.deltaTime = 0.0f;
     largestStep_ = std::max(largestStep_, input.deltaTime);
+    // The pawns steer only in a match, so a press made before it began (a finger put down on
+    // the countdown, a steering key held) was never seen; without it the first drag would
+    // steer from an old anchor, the wrong way.
+    const bool inMatch = handles_.game && handles_.game->gameState == GameStates::IN_GAME;
+    if (inMatch && !wasInMatch_) pointer_.pressAgain();
+    wasInMatch_ = inMatch;
     input.pointer = pointer_.sample();
     scene_->runFrame(input);
     // The player left during the offer's ad: once it is over, a revived match waits for them.
@@ -168,13 +176,13 @@ std::string Frontend::screenJson(float offsetX, float offsetY) const {
     out += std::string(", \"menu\": ") + (r.menuShown ? "true" : "false");
     const UiNode* editing = ui_.isEditing() ? layout_.find(ui_.focusedObject()) : nullptr;
     out += ", \"editing\": " + (editing ? jsonString(editing->object->name()) : std::string("null"));
-    out += ", \"controls\": " + controlsJson(layout_, view_, offsetX, offsetY) + "}";
+    out += ", \"controls\": " + controlsJson(layout_, view_, offsetX, offsetY, &ui_) + "}";
     return out;
 }
 
 std::uint64_t Frontend::screenSignature() const {
     const FrameReport r = report();
-    std::uint64_t h = controlsSignature(layout_);
+    std::uint64_t h = controlsSignature(layout_, &ui_);
     h = (h ^ static_cast<std::uint64_t>(std::floor(scene_->time().time))) * 0x100000001B3ull;
     h = (h ^ (r.inMatch ? 1u : 0u) ^ (r.menuShown ? 2u : 0u) ^ (ui_.isEditing() ? 4u : 0u)) * 0x100000001B3ull;
     return h;

@@ -59,6 +59,10 @@ struct FrameReport {
 
 class Frontend {
 public:
+    // A button just shown takes no press for this long (UiInput::setSettleTime): longer than
+    // the gap of a quick double tap, shorter than anyone reads a new screen and aims.
+    static constexpr float kButtonSettleSeconds = 0.3f;
+
     explicit Frontend(FrontendSetup setup);
     ~Frontend();
     Frontend(const Frontend&) = delete;
@@ -83,8 +87,9 @@ public:
     void keepEdit() { ui_.endEditing(); }
     void resume();
     bool paused() const { return paused_; }
-    // Lays the UI out for drawing at the view's framebuffer size and lets a focused field that
-    // is no longer shown end its edit. Call from the draw hook, before drawing the UI.
+    // Lays the UI out for drawing at the view's framebuffer size, notes which buttons are
+    // newly shown and lets a focused field that is no longer shown end its edit. Call from the
+    // draw hook, before drawing the UI, every frame.
     void layOut();
 
     // While watching: the match's results table once it has ended, else null.
@@ -135,6 +140,7 @@ private:
     std::optional<PaletteKind> palette_;
     ViewInfo view_;
     UiLayout layout_;
+    bool wasInMatch_ = false;  // at the last frame's start
     UiInput ui_;
     PointerState pointer_;
     InputRouter router_;

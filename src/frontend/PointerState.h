@@ -30,6 +30,11 @@ public:
     void key(Key key, bool down);
     // The pointer for the coming frame; clears the edges.
     Pointer sample();
+    // A press still held is seen again in the next sample, where it went down: a match that
+    // began under a finger put down on its countdown anchors the joystick there.
+    void pressAgain() {
+        if (source_ != Source::None) pressedEdge_ = true;
+    }
     // Lets go of everything at once (focus lost, page hidden): the next sample releases.
     void releaseAll();
 

@@ -18,8 +18,10 @@ bool UiInput::press(float x, float y, const ViewInfo& view) {
     captured_ = node != nullptr;
     if (!node) return false;
     if (node->button) {
-        pressedButton_ = node->button;
-        pressedObject_ = node->object;
+        if (ready(node->object)) {  // else the press is the UI's, and nothing
+            pressedButton_ = node->button;
+            pressedObject_ = node->object;
+        }
     } else if (node->field) {
         focus(*node, view);
     }
@@ -56,6 +58,7 @@ bool UiInput::pressMarked(const ViewInfo& view, bool cancel) {
         if (!it->button || !(cancel ? it->button->isCancel : it->button->isMain)) continue;
         const UiBox& b = it->box;
         if (layout_.hit(b.x + b.w * 0.5f, b.y + b.h * 0.5f) != &*it) continue;
+        if (!ready(it->object)) return false;
         click(*it->button);
         return true;
     }
@@ -103,7 +106,36 @@ void UiInput::endEditing() {
     if (field->onEndEdit) field->onEndEdit();
 }
 
+bool UiInput::ready(const GameObject* button) const {
+    if (settle_ <= 0.0f) return true;
+    for (std::size_t i = 0; i < shownCount_; ++i)
+        if (shown_[i].object == button) return now_ - shown_[i].since >= settle_;
+    return shownOverflow_;  // not in the last frame's layout: it has only just appeared
+}
+
+void UiInput::noteShownButtons(const UiLayout& layout) {
+    shownBefore_ = shown_;
+    const std::size_t before = shownCount_;
+    shownCount_ = 0;
+    shownOverflow_ = false;
+    for (const UiNode& n : layout.nodes()) {
+        if (!n.button) continue;
+        // Under a full-screen ad or the pause screen a button is not in view: it settles
+        // afresh once what covered it goes.
+        if (layout.hit(n.box.x + n.box.w * 0.5f, n.box.y + n.box.h * 0.5f) != &n) continue;
+        if (shownCount_ == kMaxShown) {
+            shownOverflow_ = true;
+            break;
+        }
+        double since = now_;
+        for (std::size_t i = 0; i < before; ++i)
+            if (shownBefore_[i].object == n.object) since = shownBefore_[i].since;
+        shown_[shownCount_++] = {n.object, since};
+    }
+}
+
 void UiInput::validate(const UiLayout& layout, const ViewInfo& view) {
+    noteShownButtons(layout);
     if (!isEditing()) return;
     if (const UiNode* node = layout.find(focusedObject_)) {
         const UiBox& b = node->box;

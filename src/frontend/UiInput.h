@@ -9,11 +9,15 @@
 // Delete, the caret keys and pasted text go through Utf8Edit, which counts code points and
 // never splits one. Enter or Space away from the field presses the shown screen's main button
 // (a UIButton with isMain set).
+// A button takes no press, click or key for a moment after it comes into view (setSettleTime):
+// the second tap of a double tap on the results' Continue would otherwise land on the menu's
+// Start that took its place, and a steering tap on the offer that just covered the arena.
 //
 // Coordinates are framebuffer pixels, y up, as UiLayout's. The scene is borrowed. Button
 // handlers and onEndEdit run inside press()/release()/the editing calls/validate(). A host
 // whose platform has its own text editor (the page's <input>) is told when editing begins,
 // moves and ends through TextEditorHost.
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -82,6 +86,14 @@ public:
         if (clickListener_) clickListener_();
     }
 
+    // How long a newly shown button waits before it takes a press (0, the default: at once).
+    // The time is the real time handed to advance(); a button counts as shown from the first
+    // validate() whose layout has it uncovered (nothing over its middle).
+    void setSettleTime(float seconds) { settle_ = seconds; }
+    void advance(float realSeconds) { now_ += realSeconds; }
+    // Whether a press on this shown button would click it now.
+    bool ready(const GameObject* button) const;
+
     bool isEditing() const { return focusedObject_ != nullptr; }
     // True while an input method composes: keys belong to it.
     bool composing() const { return !composition_.empty(); }
@@ -99,6 +111,7 @@ public:
 
 private:
     bool pressMarked(const ViewInfo& view, bool cancel);
+    void noteShownButtons(const UiLayout& layout);
     void focus(const UiNode& node, const ViewInfo& view);
     void dropFocus();
     void click(const UIButton& button);
@@ -118,6 +131,22 @@ private:
     std::function<void()> clickListener_;
     float pointerX_ = 0, pointerY_ = 0;
     bool pointerKnown_ = false;
+
+    // The buttons of the last validated layout that a press on their middle would reach, and
+    // since when each has been; fixed
+    // storage, as validate() runs every frame. A screen with more buttons than this leaves the
+    // rest unguarded.
+    struct Shown {
+        const GameObject* object;
+        double since;
+    };
+    static constexpr std::size_t kMaxShown = 32;
+    std::array<Shown, kMaxShown> shown_{};
+    std::array<Shown, kMaxShown> shownBefore_{};
+    std::size_t shownCount_ = 0;
+    bool shownOverflow_ = false;
+    float settle_ = 0.0f;
+    double now_ = 0.0;
 };
 
 }  // namespace hl

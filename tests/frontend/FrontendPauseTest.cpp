@@ -34,9 +34,12 @@ struct PauseFixture {
         view.windowHeight = view.drawableHeight = 960;
         game->setView(view);
     }
-    // Frames of 1/60 s on the host's clock.
+    // Frames of 1/60 s on the host's clock, laid out as a host's draw would.
     void play(int frames) {
-        for (int i = 0; i < frames; ++i) game->frame(now += 1.0 / 60.0);
+        for (int i = 0; i < frames; ++i) {
+            game->frame(now += 1.0 / 60.0);
+            game->layOut();
+        }
     }
     Vec3 player() const { return game->report().player; }
     bool pauseShown() const { return game->handles().pausePanel->activeInHierarchy(); }
@@ -94,6 +97,7 @@ TEST(FrontendPauseTest, ThePauseScreenIsSilentAndResumeBringsTheMusicBack) {
     f.game->pause();
     f.play(1);
     EXPECT_EQ(loudest(), 0.0f);
+    f.play(30);  // the player reads the pause screen
     EXPECT_TRUE(f.game->input().command(InputRouter::Command::PressMain));
     f.play(1);
     EXPECT_GT(loudest(), 0.01f) << "the music comes back with the match";

@@ -56,6 +56,18 @@ struct Host {
         game.layOut();
         return nlohmann::json::parse(game.screenJson());
     }
+    // Frames until every shown button takes presses (a new screen's buttons settle first, as
+    // a player reads it before aiming); the screen then.
+    nlohmann::json settled() {
+        nlohmann::json screen = frame();
+        const auto ready = [&] {
+            for (const auto& c : screen["controls"])
+                if (!c["ready"].get<bool>()) return false;
+            return true;
+        };
+        for (int i = 0; i < 60 && !ready(); ++i) screen = frame();
+        return screen;
+    }
     // Frames until `done` holds, two minutes of game time at most; whether it does.
     template <class Done>
     bool until(Done done) {
@@ -85,7 +97,7 @@ struct Host {
 TEST(FrontendTest, TheScreenReportNamesEachControlWhereAPressFindsIt) {
     Host h;
     h.game.begin(false);
-    nlohmann::json screen = h.frame();
+    nlohmann::json screen = h.settled();
     EXPECT_TRUE(screen["menu"]);
     EXPECT_FALSE(screen["inMatch"]);
     EXPECT_TRUE(screen["editing"].is_null());
@@ -116,7 +128,7 @@ TEST(FrontendTest, TheScreenReportNamesEachControlWhereAPressFindsIt) {
 TEST(FrontendTest, WhileAFingerHoldsAButtonASecondFingerSteers) {
     Host h;
     h.game.begin(false);
-    const nlohmann::json screen = h.frame();
+    const nlohmann::json screen = h.settled();
     const nlohmann::json start = *Host::control(screen, "Start");
     const float sx = start["x"].get<float>() + start["w"].get<float>() / 2;
     const float sy = start["y"].get<float>() + start["h"].get<float>() / 2;
@@ -185,6 +197,73 @@ TEST(FrontendTest, ADragBegunOnTheWarningLineOrTheYouTagSteers) {
     }
 }
 
+// A new screen's buttons take no press for a moment. Before, the second tap of a double tap on
+// the results' Continue pressed the menu's Start that took its place (upright they overlap),
+// and the countdown began before the player had seen the menu; a steering tap as the offer
+// covered the arena answered it.
+TEST(FrontendTest, ATapOnAScreenJustShownPressesNothingUntilItSettles) {
+    Host h;
+    h.game.begin(true);
+    const UIController& ui = *h.game.handles().ui;
+    const HouseAdPlayer& player = h.game.services()->adPlayer();
+    auto tap = [&](const nlohmann::json& screen, const std::string& name) {
+        const nlohmann::json* c = Host::control(screen, name);
+        ASSERT_NE(c, nullptr) << name;
+        const float x = (*c)["x"].get<float>() + (*c)["w"].get<float>() / 2;
+        const float y = (*c)["y"].get<float>() + (*c)["h"].get<float>() / 2;
+        h.game.input().pointerDown(Source::Touch, 1, x, y);
+        h.game.input().pointerUp(Source::Touch, 1, x, y);
+    };
+
+    ASSERT_TRUE(h.until([&] { return ui.secondPanel->activeInHierarchy(); }));
+    nlohmann::json screen = h.frame();
+    EXPECT_FALSE(Host::control(screen, "Watch")->at("ready").get<bool>());
+    tap(screen, "Watch");
+    h.frame();
+    EXPECT_FALSE(player.isPlaying()) << "a tap as the offer appeared watches nothing";
+    EXPECT_TRUE(ui.secondPanel->activeInHierarchy());
+    tap(h.settled(), "Decline");
+    h.frame();
+    ASSERT_TRUE(h.until([&] { return ui.timeoutPanel->activeInHierarchy() && !player.isPlaying(); }));
+
+    screen = h.settled();
+    tap(screen, "Continue");
+    tap(screen, "Continue");  // the second tap of a double tap, before the next frame
+    screen = h.frame();
+    EXPECT_TRUE(screen["menu"]);
+    EXPECT_FALSE(ui.beforeStartPanel->activeInHierarchy()) << "no countdown";
+    tap(h.settled(), "Start");
+    EXPECT_FALSE(h.frame()["menu"]) << "once settled, Start starts";
+}
+
+// A finger put down on the countdown, or a steering key held through it, steers once the
+// match begins, from where it went down. Before, the match never saw that press, and the pawn
+// drove from an old anchor (the screen's corner in the first match): a drag to the left went
+// up and to the right.
+TEST(FrontendTest, ASteerBegunOnTheCountdownDrivesTheWayItPoints) {
+    for (const bool keys : {false, true}) {
+        SCOPED_TRACE(keys ? "the Left key held" : "a finger dragged left");
+        Host h;
+        h.game.begin(true);
+        InputRouter& in = h.game.input();
+        for (int i = 0; i < 60; ++i) h.frame();  // a second into the countdown
+        ASSERT_FALSE(h.game.report().inMatch);
+        if (keys) {
+            in.steeringKey(PointerState::Key::Left, true);
+        } else {
+            in.pointerDown(Source::Touch, 1, 270, 380);
+            h.frame();
+            in.pointerMove(Source::Touch, 1, 170, 380);
+        }
+        ASSERT_TRUE(h.until([&] { return h.game.report().inMatch; }));
+        const Vec3 start = h.game.report().player;
+        for (int i = 0; i < 30; ++i) h.frame();
+        const Vec3 end = h.game.report().player;
+        EXPECT_LT(end.x - start.x, -1.0f) << "half a second at 3 units a second, leftward";
+        EXPECT_NEAR(end.z, start.z, 0.01f);
+    }
+}
+
 // Enter and Space press what a press on the screen would: under a full-screen ad, nothing.
 // Before, Enter under the results' ad went on to the menu and a match began under the ad,
 // and Enter under the offer's ad asked for a second ad.
@@ -198,6 +277,7 @@ TEST(FrontendTest, EnterPressesNothingUnderAFullScreenAd) {
         const HouseAdPlayer& player = h.game.services()->adPlayer();
         // The idle player is the first out.
         ASSERT_TRUE(h.until([&] { return ui.secondPanel->activeInHierarchy(); }));
+        h.settled();
         if (watch)
             EXPECT_TRUE(h.game.input().command(InputRouter::Command::PressMain)) << "Enter on the offer is Watch";
         else
@@ -217,6 +297,8 @@ TEST(FrontendTest, EnterPressesNothingUnderAFullScreenAd) {
         if (watch) {
             EXPECT_TRUE(h.game.report().inMatch) << "revived";
         } else {
+            EXPECT_FALSE(h.game.input().command(InputRouter::Command::PressMain)) << "Continue comes into view";
+            h.settled();
             EXPECT_TRUE(h.game.input().command(InputRouter::Command::PressMain)) << "the ad gone, Enter is Continue";
             EXPECT_TRUE(h.frame()["menu"]);
         }
@@ -231,6 +313,7 @@ TEST(FrontendTest, EscapeAnswersAHaltedOfferNoThanks) {
     const UIController& ui = *h.game.handles().ui;
     const HouseAdPlayer& player = h.game.services()->adPlayer();
     ASSERT_TRUE(h.until([&] { return ui.secondPanel->activeInHierarchy(); }));
+    h.settled();
     EXPECT_FALSE(h.game.escapeQuits());
     ASSERT_TRUE(h.game.input().command(InputRouter::Command::PressMain));
     h.frame();

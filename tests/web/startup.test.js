@@ -110,7 +110,7 @@ const probe = (page) => page.evaluate(() => ({ ...window.startupProbe, hueland: 
 
 async function startAMatch(page) {
   const handle = await page.waitForFunction(
-    () => window.hueland && window.hueland.controls && window.hueland.controls.find((c) => c.name === 'Start'),
+    () => window.hueland && window.hueland.controls && window.hueland.controls.find((c) => c.name === 'Start' && c.ready),
     { timeout: 30000, polling: 50 },
   );
   const start = await handle.jsonValue();

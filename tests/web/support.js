@@ -156,18 +156,21 @@ export async function freshPage(browser, viewport) {
 }
 
 // The named control once the game shows it, in CSS pixels of the page (window.hueland.controls).
-export async function control(page, name, timeout = 30000) {
+// `ready`: once it takes a press too (a screen's buttons settle for a moment after it appears).
+export async function control(page, name, timeout = 30000, ready = false) {
   const handle = await page.waitForFunction(
-    (n) => window.hueland && window.hueland.controls && window.hueland.controls.find((c) => c.name === n),
+    (n, r) => window.hueland && window.hueland.controls &&
+      window.hueland.controls.find((c) => c.name === n && (!r || c.ready)),
     { timeout, polling: 50 },
     name,
+    ready,
   );
   return handle.jsonValue();
 }
 
-// Taps the middle of the named control.
+// Taps the middle of the named control, once it takes the tap.
 export async function tap(page, name) {
-  const c = await control(page, name);
+  const c = await control(page, name, 30000, true);
   await page.touchscreen.tap(c.x + c.w / 2, c.y + c.h / 2);
 }
 

@@ -279,8 +279,10 @@ class Session:
                                              timeout), name)
 
     def press(self, name):
-        """Clicks the middle of the named control."""
-        c = self.control(name)
+        """Clicks the middle of the named control, once it takes a click (a new screen's
+        buttons settle for a moment)."""
+        c = find_control(self.wait_screen(f"the {name} control, ready", lambda sc: (find_control(sc, name) or {})
+                                          .get("ready", False)), name)
         self.xdotool("mousemove", "--window", self.window, str(int(c["x"] + c["w"] / 2)),
                      str(int(c["y"] + c["h"] / 2)), "click", "1")
 
