@@ -225,7 +225,8 @@ void Scene::runFrame(const FrameInput& input) {
     inFrame_ = true;
     time_.deltaTime = input.deltaTime;
     time_.time += static_cast<double>(input.deltaTime);
-    time_.realtimeSinceStartup += input.realDeltaTime;
+    realtime_ += static_cast<double>(input.realDeltaTime);
+    time_.realtimeSinceStartup = static_cast<float>(realtime_);
     ++time_.frameCount;
     pointer_ = input.pointer;
 

@@ -158,6 +158,9 @@ private:
     SceneServices services_;
     Random random_;
     Time time_;
+    // The real-time clock's sum: a float one would stop once a frame's step fell below half its
+    // spacing (1/144 s steps after about 36 hours); the float in time_ is only its reading.
+    double realtime_ = 0.0;
     Pointer pointer_;
     Tweens tweens_;
     GameObject* mainCamera_ = nullptr;

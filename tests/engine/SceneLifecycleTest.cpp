@@ -32,6 +32,29 @@ protected:
     TestScene t;
 };
 
+// Before, the float clock stood still once a step was under half its spacing: at 144 frames a
+// second after about 36 hours, when an ad's countdown never ended and no interstitial passed
+// the gap again. Before that it ran up to twice too fast.
+TEST_F(SceneLifecycleTest, TheRealTimeClockKeepsGoingAfterALongRun) {
+    const struct {
+        double hours;
+        float fps;
+    } runs[] = {{20.0, 240.0f}, {36.5, 144.0f}, {146.0, 60.0f}};
+    for (const auto& run : runs) {
+        TestScene scene;
+        FrameInput idle;
+        idle.deltaTime = idle.realDeltaTime = 0.25f;  // the capped steps of a long idle
+        const long frames = static_cast<long>(run.hours * 3600.0 / 0.25);
+        for (long i = 0; i < frames; ++i) scene.scene.runFrame(idle);
+        const float before = scene.scene.time().realtimeSinceStartup;
+        FrameInput play;
+        play.deltaTime = play.realDeltaTime = 1.0f / run.fps;
+        for (int i = 0; i < static_cast<int>(run.fps) * 10; ++i) scene.scene.runFrame(play);
+        EXPECT_NEAR(scene.scene.time().realtimeSinceStartup - before, 10.0f, 0.07f)
+            << run.hours << " h, then 10 s at " << run.fps << " frames a second";
+    }
+}
+
 TEST_F(SceneLifecycleTest, InitialSceneWakesEveryComponentBeforeAnyStarts) {
     GameObject& a = object("A");
     object("C", &a);
