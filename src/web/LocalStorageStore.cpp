@@ -36,10 +36,16 @@ std::string LocalStorageStore::getString(std::string_view key, std::string_view 
 }
 
 void LocalStorageStore::setString(std::string_view key, std::string_view value) {
+    const auto it = values_.find(key);
+    if (it != values_.end() && it->second == value) return;
     values_.insert_or_assign(std::string(key), std::string(value));
+    changed_ = true;
 }
 
 void LocalStorageStore::save() {
+    // Only a change is written: the page saves at every hide, and an entry that could not be
+    // read (cut short, too large to set aside) may still hold the player's name.
+    if (!changed_) return;
     if (!unreadable_.empty()) {
         const std::string aside = entry_ + ".unreadable";
         if (hlweb_storage_set(aside.c_str(), unreadable_.c_str())) unreadable_.clear();
@@ -50,6 +56,7 @@ void LocalStorageStore::save() {
     const std::string text = doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     if (hlweb_storage_set(entry_.c_str(), text.c_str())) {
         saveFailing_ = false;
+        changed_ = false;
         return;
     }
     if (!saveFailing_) log_.line("store: the browser refused to save to local storage; values kept for this visit");

@@ -2,10 +2,14 @@
 // The browser's KeyValueStore: every value in one JSON object under one local-storage entry
 // ("hueland.store"), read once in the constructor and written whole by save().
 //
+// save() writes only when a value changed since the entry was read or last saved, as the
+// window's file store does: the page saves at every hide, and that alone must not replace
+// what is there.
+//
 // Local storage can be missing (some private modes), full or hold something that is not what
 // we write: a bad entry gives one log line and an empty store, and is copied to
-// "hueland.store.unreadable" before the next save replaces it, so nothing the player had is
-// lost for good. A save the browser refuses logs one line (once per run of failures) and keeps
+// "hueland.store.unreadable" before the next save replaces it (a save with something new to
+// keep: a copy the browser refuses is lost then, as a file the window cannot move aside is). A save the browser refuses logs one line (once per run of failures) and keeps
 // the values in memory. Not thread-safe; lives on the main loop.
 #include <map>
 #include <string>
@@ -31,6 +35,7 @@ private:
     std::string entry_;
     std::map<std::string, std::string, std::less<>> values_;
     std::string unreadable_;  // the entry as found, when it could not be read
+    bool changed_ = false;  // set since the last successful save
     bool saveFailing_ = false;
 };
 

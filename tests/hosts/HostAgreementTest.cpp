@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "desktop/DesktopApp.h"
 #include "desktop/SdlInput.h"
@@ -82,6 +84,12 @@ public:
     virtual std::optional<Settings> readSettings(const std::string&, Log&) { return std::nullopt; }
     // The saved name as this host's store reads it from `text`; none when it keeps no file.
     virtual std::optional<std::string> readStoredName(const std::string&, Log&) { return std::nullopt; }
+    // What this host's store holds, then beside it as the unreadable copy, once it was opened
+    // on `text`, given a name if `name` is set, and saved; none when it keeps no file.
+    struct Kept {
+        std::string entry, aside;
+    };
+    virtual std::optional<Kept> storeAfterSave(const std::string&, const char*, Log&) { return std::nullopt; }
     // The house ads this host plays with for a run seeded `seed`; null when it has none.
     virtual std::unique_ptr<FrontendServices> services(const Settings&, Log&, std::uint64_t) { return nullptr; }
 };
@@ -107,6 +115,21 @@ public:
         std::ofstream(file, std::ios::binary) << text;
         FileKeyValueStore store(file.string(), log);
         return store.getString("playerName", "<none>");
+    }
+    std::optional<Kept> storeAfterSave(const std::string& text, const char* name, Log& log) override {
+        const fs::path file = folder_.path / "store.json";
+        fs::remove(folder_.path / "store.json.unreadable");
+        std::ofstream(file, std::ios::binary) << text;
+        {
+            FileKeyValueStore store(file.string(), log);
+            if (name) store.setString("playerName", name);
+            store.save();
+        }
+        auto read = [](const fs::path& p) {
+            std::ifstream in(p, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        return Kept{read(file), read(folder_.path / "store.json.unreadable")};
     }
     std::unique_ptr<FrontendServices> services(const Settings& settings, Log& log, std::uint64_t seed) override {
         return std::make_unique<FrontendServices>(settings, log, seed, std::string(), desktopClients(settings, log));
@@ -153,6 +176,16 @@ public:
         pageStorage["hueland.store"] = text;
         LocalStorageStore store(log);
         return store.getString("playerName", "<none>");
+    }
+    std::optional<Kept> storeAfterSave(const std::string& text, const char* name, Log& log) override {
+        pageStorage.clear();
+        pageStorage["hueland.store"] = text;
+        {
+            LocalStorageStore store(log);
+            if (name) store.setString("playerName", name);
+            store.save();  // the page hidden
+        }
+        return Kept{pageStorage["hueland.store"], pageStorage["hueland.store.unreadable"]};
     }
     std::unique_ptr<FrontendServices> services(const Settings& settings, Log& log, std::uint64_t seed) override {
         // The page's own clients need a browser; the house ads are the shared ones.
@@ -254,7 +287,7 @@ std::vector<std::string> adFills(Host& host, std::uint64_t seed, bool& has) {
 }
 
 TEST(HostAgreementTest, EveryHostTellsTheGameTheSame) {
-    enum class Row { TapWithinOneFrame, PressAnchor, NulByteInAFile, AdFillsFollowTheSeed };
+    enum class Row { TapWithinOneFrame, PressAnchor, NulByteInAFile, UnreadableStoreKept, AdFillsFollowTheSeed };
     const struct {
         Row row;
         const char* what;
@@ -262,6 +295,7 @@ TEST(HostAgreementTest, EveryHostTellsTheGameTheSame) {
         {Row::TapWithinOneFrame, "a tap down and up within one frame is held in that frame"},
         {Row::PressAnchor, "the press frame reports where the press went down"},
         {Row::NulByteInAFile, "a NUL byte makes a settings or store file unreadable"},
+        {Row::UnreadableStoreKept, "an unreadable store stays until a name is stored, then is set aside"},
         {Row::AdFillsFollowTheSeed, "the house ads' fills replay from the run's seed"},
     };
     std::map<std::string, std::vector<std::string>> fillsByHost;
@@ -309,6 +343,21 @@ TEST(HostAgreementTest, EveryHostTellsTheGameTheSame) {
                 if (const std::optional<std::string> name = host->readStoredName(storeText, log)) {
                     EXPECT_EQ(*name, "<none>") << "the object before the NUL was taken for the store";
                     EXPECT_EQ(log.lines.size(), 1u);
+                }
+                break;
+            }
+            case Row::UnreadableStoreKept: {
+                // Cut short: it may still hold the name. Before, every hide of the page
+                // replaced it with "{}".
+                const std::string cut = "{\"playerName\": \"Ann\", \"notes\": \"yyy";
+                CaptureLog log;
+                if (const auto kept = host->storeAfterSave(cut, nullptr, log)) {
+                    EXPECT_EQ(kept->entry, cut) << "saved with nothing new";
+                    EXPECT_EQ(kept->aside, "");
+                }
+                if (const auto kept = host->storeAfterSave(cut, "Bo", log)) {
+                    EXPECT_EQ(nlohmann::json::parse(kept->entry, nullptr, false), nlohmann::json({{"playerName", "Bo"}}));
+                    EXPECT_EQ(kept->aside, cut);
                 }
                 break;
             }
