@@ -164,6 +164,10 @@ Outcome attempt(CURLM* multi, const std::string& url, const CurlAnalyticsClient:
     CURL* e = easy.get();
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    // A host-name lookup runs on a thread of libcurl's own, which a stopped or timed-out
+    // request would otherwise wait out (30 s and more on a broken network) before the window
+    // could close. Left to finish alone, it frees what it holds then.
+    curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectTimeout.count()));
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.totalTimeout.count()));
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");

@@ -1,8 +1,12 @@
 #include "desktop/CurlAnalyticsClient.h"
 
+#include <dlfcn.h>
+#include <netdb.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -10,6 +14,20 @@
 #include "support/CaptureLog.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestAuthority.h"
+
+// A name server that never answers, for names under .hang.test: the process's lookups come
+// here first. Others go on to the C library's.
+extern "C" int getaddrinfo(const char* node, const char* service, const struct addrinfo* hints,
+                           struct addrinfo** res) {
+    const std::size_t n = node ? std::strlen(node) : 0;
+    if (n > 10 && std::strcmp(node + n - 10, ".hang.test") == 0) {
+        std::this_thread::sleep_for(std::chrono::seconds(4));
+        return EAI_AGAIN;
+    }
+    using Lookup = int (*)(const char*, const char*, const struct addrinfo*, struct addrinfo**);
+    static const auto next = reinterpret_cast<Lookup>(dlsym(RTLD_NEXT, "getaddrinfo"));
+    return next(node, service, hints, res);
+}
 
 namespace hl {
 namespace {
@@ -245,6 +263,24 @@ TEST(CurlAnalyticsClient, ShutsDownPromptlyWhileARequestHangsOrBetweenTries) {
     const auto t0 = Clock::now();
     client.reset();
     EXPECT_LT(Clock::now() - t0, 500ms);
+}
+
+// Before, a stopped or timed-out request waited for its host-name lookup: the window stayed
+// on the screen, frozen, until the lookup gave up, and `simulate --remote-config` took 40 s
+// where its help says 10.
+TEST(CurlAnalyticsClient, AHangingNameLookupHoldsUpNeitherTheTimeOutNorTheShutDown) {
+    const std::string url = "http://values.hang.test:8080/values.json";
+    CaptureLog log;
+    auto t0 = Clock::now();
+    EXPECT_FALSE(CurlAnalyticsClient::fetchOnce(url, log, fastLimits()).has_value());
+    EXPECT_LT(Clock::now() - t0, 2s) << "the total limit is 0.5 s";
+
+    auto client = std::make_unique<CurlAnalyticsClient>(url, log);  // 10 s limit
+    client->initialize();
+    std::this_thread::sleep_for(200ms);  // the lookup under way
+    t0 = Clock::now();
+    client.reset();
+    EXPECT_LT(Clock::now() - t0, 1s);
 }
 
 TEST(CurlAnalyticsClient, RefusesAddressesThatAreNotHttpWithoutARequest) {
