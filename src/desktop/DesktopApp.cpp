@@ -63,7 +63,8 @@ int runDesktop(const DesktopOptions& options) {
     std::string error;
     // The window first: without a display nothing else is worth creating.
     std::unique_ptr<Window> window =
-        Window::create("Hueland", options.windowWidth, options.windowHeight, options.fullscreen, error);
+        Window::create("Hueland", options.windowWidth, options.windowHeight, options.fullscreen,
+                       !options.windowSizeGiven, error);
     if (!window) {
         std::cerr << "hueland: " << error << "\n";
         return 1;

@@ -40,7 +40,8 @@ const char* desktopUsage() {
            "  --help                 show this text and exit\n"
            "  --version              print the version and exit\n"
            "  --fullscreen           start in fullscreen (F11 toggles it while playing)\n"
-           "  --window WxH           window size in points, 64 to 16384 each (default 540x960)\n"
+           "  --window WxH           window size in points, 64 to 16384 each (default 540x960,\n"
+           "                         smaller on a screen not tall enough)\n"
            "  --data-dir DIR         keep the player's name and other data in DIR\n"
            "                         (default $XDG_DATA_HOME/hueland or ~/.local/share/hueland)\n"
            "  --font FILE            draw text with this TrueType/OpenType font\n"
@@ -106,6 +107,7 @@ std::optional<DesktopOptions> parseDesktopArgs(const std::vector<std::string>& a
                 error = "--window expects WIDTHxHEIGHT, each 64 to 16384, got '" + v + "'";
                 return std::nullopt;
             }
+            o.windowSizeGiven = true;
         } else if (a == "--data-dir") {
             if (!value(o.dataDir)) return std::nullopt;
         } else if (a == "--font") {

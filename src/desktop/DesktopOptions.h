@@ -16,6 +16,7 @@ struct DesktopOptions {
     bool fullscreen = false;  // desktop fullscreen from the first frame
     int windowWidth = 540;    // portrait, like the phone the game was made for
     int windowHeight = 960;
+    bool windowSizeGiven = false;  // --window: its size as asked, not fitted to the display
     std::string dataDir;         // "" = the user data folder
     std::string fontPath;        // "" = DejaVu Sans through fontconfig
     std::string settingsPath;    // "" = desktopSettingsPath()

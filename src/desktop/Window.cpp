@@ -1,5 +1,6 @@
 #include "desktop/Window.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -77,8 +78,22 @@ bool windowManagerRuns(SDL_Window* window) {
 
 }  // namespace
 
+namespace {
+// `width` × `height` scaled down, keeping its shape, to fit the usable area with a margin for
+// the window's frame; unchanged when it fits.
+void fitInto(int& width, int& height, int usableWidth, int usableHeight) {
+    if (usableWidth <= 0 || usableHeight <= 0 || width <= 0 || height <= 0) return;
+    // Room to spare: the title bar and borders a window manager adds lie outside the size,
+    // and it may place the frame, not the window, where it was asked.
+    const double scale = std::min({1.0, 0.9 * usableWidth / width, 0.85 * usableHeight / height});
+    if (scale >= 1.0) return;
+    width = std::max(1, static_cast<int>(width * scale));
+    height = std::max(1, static_cast<int>(height * scale));
+}
+}  // namespace
+
 std::unique_ptr<Window> Window::create(const std::string& title, int width, int height, bool fullscreen,
-                                       std::string& error) {
+                                       bool fitDisplay, std::string& error) {
     // Left to itself SDL falls back to its offscreen and dummy drivers, which open "windows"
     // nobody sees; those count as no display unless asked for by name (SDL_VIDEODRIVER).
     const bool driverChosen = envSet("SDL_VIDEODRIVER");
@@ -100,6 +115,10 @@ std::unique_ptr<Window> Window::create(const std::string& title, int width, int 
         error = kNoDisplay;
         return nullptr;
     }
+    // A 960-point-high window on a 768-pixel laptop screen would put its title bar, and the
+    // menu's foot, off the screen.
+    SDL_Rect usable{0, 0, 0, 0};
+    if (fitDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0) fitInto(width, height, usable.w, usable.h);
     // Fullscreen is set once the window exists, when it is known who will act on it.
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     // The attributes must be set before the window exists for the first try to count.
@@ -137,6 +156,7 @@ std::unique_ptr<Window> Window::create(const std::string& title, int width, int 
     std::string iconError;
     if (!setWindowIcon(window, iconError) && !iconError.empty())
         std::cerr << "hueland: " << iconError << "; the window keeps the desktop's icon\n";
+    SDL_SetWindowMinimumSize(window, std::min(width, kMinimumSize), std::min(height, kMinimumSize));
     std::unique_ptr<Window> made(new Window(window, context, es));
     if (fullscreen) made->setFullscreen(true);
     return made;

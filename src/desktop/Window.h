@@ -14,10 +14,16 @@ namespace hl {
 
 class Window {
 public:
-    // Opens a window of `width` × `height` points titled `title`, hidden until show(). Returns
-    // nullptr and sets `error` to one line when there is no display or no usable GL context.
+    // Opens a window of `width` × `height` points titled `title`, hidden until show(). With
+    // `fitDisplay` (a size nobody asked for) it is scaled down, keeping its shape, to fit the
+    // display's usable area with room for a title bar. It can be made no smaller than
+    // kMinimumSize a side (or its own size, when that is smaller). Returns nullptr and sets
+    // `error` to one line when there is no display or no usable GL context.
     static std::unique_ptr<Window> create(const std::string& title, int width, int height, bool fullscreen,
-                                          std::string& error);
+                                          bool fitDisplay, std::string& error);
+    // Below this the screens' text shrinks past reading.
+    static constexpr int kMinimumSize = 320;
+
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

@@ -115,14 +115,14 @@ def region_of(control, width, height):
 class Display:
     """A private Xvfb screen, portrait, with its frame buffer readable as a file."""
 
-    def __init__(self, xvfb, workdir):
+    def __init__(self, xvfb, workdir, size="1080x1920"):
         self.fbdir = os.path.join(workdir, "fb")
         os.makedirs(self.fbdir)
         self.log = os.path.join(workdir, "xvfb.log")
         read_end, write_end = os.pipe()
         with open(self.log, "wb") as log:
             self.proc = subprocess.Popen(
-                [xvfb, "-displayfd", str(write_end), "-screen", "0", "1080x1920x24", "-nolisten", "tcp",
+                [xvfb, "-displayfd", str(write_end), "-screen", "0", size + "x24", "-nolisten", "tcp",
                  "-fbdir", self.fbdir, "-noreset"],
                 pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=log)
         os.close(write_end)
@@ -158,7 +158,7 @@ class Session:
     def __init__(self, args):
         self.args = args
         self.workdir = tempfile.mkdtemp(prefix="hueland-window-")
-        self.display = Display(args.xvfb, self.workdir)
+        self.display = Display(args.xvfb, self.workdir, SCREENS.get(args.case, "1080x1920"))
         runtime = os.path.join(self.workdir, "run")
         os.makedirs(runtime, mode=0o700)
         self.env = dict(os.environ)
@@ -456,6 +456,25 @@ def case_fullscreen_wm(s):
     s.wait_geometry("--fullscreen", (0, 0, 1080, 1920))
     s.xdotool("key", "--window", s.window, "F11")
     s.wait_geometry("F11 from --fullscreen", (None, None, 540, 960))
+    s.game.send_signal(signal.SIGTERM)
+    s.wait_game()
+
+
+def case_laptop(s):
+    # A 768-pixel-high laptop screen. Before, the 540 x 960 window opened 56 pixels above it,
+    # its title bar and the menu's Privacy Policy out of reach.
+    s.start_window_manager()
+    s.start_game("--seed", "3", "--data-dir", s.path("data"))
+    s.wait_screen("the menu", lambda sc: sc["menu"])
+    x, y, w, h = s.geometry()
+    check(y >= 20 and y + h <= 768, f"the window at {(x, y, w, h)} does not fit the 1366 x 768 screen")
+    check(abs(w / h - 540 / 960) < 0.01 and h > 600, f"the window at {(x, y, w, h)} lost the game's shape")
+    s.shot("laptop")
+    # Dragged ever so small, it stops where the screens still read.
+    s.xdotool("windowsize", s.window, "100", "100")
+    time.sleep(0.5)
+    _, _, w, h = s.geometry()
+    check(w >= 320 and h >= 320, f"the window shrank to {w} x {h}")
     s.game.send_signal(signal.SIGTERM)
     s.wait_game()
 
@@ -811,8 +830,12 @@ def case_names(s):
     check(like_boxes < 0.6, f"the CJK name looks like the missing-glyph boxes ({like_boxes:.0%})")
 
 
+# The private screen's size where a case needs another than the portrait 1080 x 1920.
+SCREENS = {"laptop": "1366x768"}
+
 CASES = {
     "menu": case_menu,
+    "laptop": case_laptop,
     "match": case_match,
     "pause": case_pause,
     "drag-right": lambda s: case_drag(s, "right"),
