@@ -458,6 +458,23 @@ mergeInto(LibraryManager.library, {
     h.controls = screen.controls;
   },
 
+  // ?dumpTexts: what the UI drew in its last frame, one object per text.
+  hlweb_texts_report: function (linesPtr) {
+    var h = window['hueland'] || (window['hueland'] = { frames: 0, work: [], intervals: [] });
+    h.texts = UTF8ToString(linesPtr).split('\n').filter(Boolean).map(function (l) { return JSON.parse(l); });
+  },
+
+  // The decimal separator of the browser's number format (its language, the phone's), or null.
+  hlweb_decimal_separator__deps: ['$HL'],
+  hlweb_decimal_separator: function () {
+    try {
+      var parts = new Intl.NumberFormat().formatToParts(1.5);
+      for (var i = 0; i < parts.length; ++i)
+        if (parts[i].type === 'decimal') return HL.string(parts[i].value);
+    } catch (e) {}
+    return 0;
+  },
+
   // A watched match's results table, as `hueland simulate` prints it: kept in window.hueland
   // and shown over the game.
   hlweb_watch_results: function (tablePtr) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "engine/StderrLog.h"
@@ -41,6 +42,8 @@ void hlweb_page_shape(int wide);
 void hlweb_frame_state(double largestStepMs, int paused, double smallestTextPx);
 void hlweb_screen_report(const char* json);
 void hlweb_watch_results(const char* table);
+void hlweb_texts_report(const char* lines);
+char* hlweb_decimal_separator();
 }
 
 namespace hl {
@@ -75,6 +78,9 @@ struct WebGame {
     int shapeReported = -1;
     std::uint64_t reportedScreen = 0;
     bool resultsReported = false;
+    // ?dumpTexts: every drawn text in window.hueland.texts, as the window's --dump-texts.
+    bool dumpTexts = false;
+    long framesSinceTexts = 0;
     // A watched match keeps to real speed where frames come slower than its step: the steps
     // due by the wall clock run back to back, only the last of them drawn.
     double watchStarted = -1.0;
@@ -89,6 +95,19 @@ std::string queryValue(const char* name, bool& present) {
     char* raw = hlweb_query_value(name);
     present = hasWebString(raw);
     return takeWebString(raw);
+}
+
+// The results write scores as the phone's number format does (the browser's language);
+// anything odd for one (empty, long, a digit, a control) keeps the point.
+std::string pageDecimalSeparator() {
+    char* raw = hlweb_decimal_separator();
+    if (!hasWebString(raw)) return ".";
+    const std::string found = takeWebString(raw);
+    const bool plain = !found.empty() && found.size() <= 4 && std::none_of(found.begin(), found.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7f || (c >= '0' && c <= '9');
+    });
+    return plain ? found : ".";
 }
 
 // Keeps the canvas's backing store at its CSS size times the device's pixel ratio, so the
@@ -307,6 +326,12 @@ void frame() {
         g.reportedScreen = screen;
         hlweb_screen_report(g.game->screenJson(g.canvasLeft, g.canvasTop).c_str());
     }
+    if (g.dumpTexts && ++g.framesSinceTexts >= 30) {
+        g.framesSinceTexts = 0;
+        std::ostringstream texts;
+        g.ui->writeDrawnTexts(texts);
+        hlweb_texts_report(texts.str().c_str());
+    }
     if (const std::string* results = g.game->watchResults(); results && !g.resultsReported) {
         g.resultsReported = true;
         hlweb_watch_results(results->c_str());
@@ -369,12 +394,14 @@ int startWebGame() {
     queryValue("autostart", autostart);
     queryValue("fixedStep", fixedStep);
     queryValue("mute", mute);
+    queryValue("dumpTexts", g.dumpTexts);
     const std::string paletteText = queryValue("palette", hasPalette);
     if (hasPalette) {
         setup.palette = parsePalette(paletteText);
         if (!setup.palette) g.log.line("hueland: ?palette is default or colour-blind; keeping the stored one");
     }
     setup.mute = mute;
+    setup.decimalSeparator = pageDecimalSeparator();
     std::uint64_t seed = static_cast<std::uint64_t>(emscripten_get_now() * 1000.0) ^
                          static_cast<std::uint64_t>(emscripten_random() * 4294967296.0);
     if (hasSeed) {

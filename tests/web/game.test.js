@@ -213,6 +213,35 @@ describe('the player\'s name', () => {
   });
 });
 
+describe('the number format', () => {
+  // Before, only the window read the user's number format: a phone set to German showed
+  // "%12.5" on the results where the window showed "%12,5".
+  test('the results write scores with the phone\'s decimal separator', { timeout: 180000 }, async () => {
+    const server = await serve();
+    const page = await freshPage(browser);
+    try {
+      const cdp = await page.createCDPSession();
+      await cdp.send('Emulation.setLocaleOverride', { locale: 'de-DE' });
+      await open(page, `${server.base}/?autostart&seed=2&dumpTexts`);
+      const results = () => page.evaluate(() => (window.hueland.texts || [])
+        .filter((t) => /^Score \d$/.test(t.object)).map((t) => t.text));
+      // The idle pawn is out first; "No thanks" if the second chance is offered.
+      await page.waitForFunction(() => (window.hueland.controls || []).some((c) => c.name === 'Decline') ||
+        (window.hueland.texts || []).some((t) => /^Score \d$/.test(t.object)), { timeout: 120000, polling: 100 });
+      if ((await results()).length === 0) await tap(page, 'Decline');
+      await page.waitForFunction(() => (window.hueland.texts || []).filter((t) => /^Score \d$/.test(t.object)).length === 7,
+        { timeout: 60000, polling: 100 });
+      const scores = await results();
+      assert.ok(scores.every((t) => /^%\d+,\d$/.test(t)), `scores ${JSON.stringify(scores)}`);
+      const board = await page.evaluate(() => (window.hueland.texts || []).filter((t) => /%/.test(t.text) && !/^Score/.test(t.object)).map((t) => t.text));
+      assert.ok(board.every((t) => !t.includes(',')), `the leaderboard keeps the point: ${JSON.stringify(board)}`);
+    } finally {
+      await page.closeAll();
+      await server.close();
+    }
+  });
+});
+
 describe('the privacy-policy control', () => {
   // The settings name the address; the control sits under Start.
   async function pressPolicy(address) {
