@@ -91,10 +91,18 @@ void HousePrimaryAdNetwork::show(std::string_view placementId) {
         return;
     }
     Slot& slot = slots_[i];
-    if (slot.state != State::Ready || slot.placement.kind == HouseAdKind::Banner ||
-        !player_.play(*this, slot.placement.kind, textOf(slot.placement.kind))) {
+    if (slot.state != State::Ready || slot.placement.kind == HouseAdKind::Banner) {
         post(player_.now(), Note::NotReady, i);
         post(player_.now(), Note::Finish, i, ShowResult::Failed);
+        return;
+    }
+    if (!player_.play(*this, slot.placement.kind, textOf(slot.placement.kind))) {
+        // Another ad is on the screen. This one stays loaded, and says so again: whoever asked
+        // has counted it used (the scheduler clears its flag on asking), and without a new
+        // "ready" it would never ask for it again in this run.
+        post(player_.now(), Note::NotReady, i);
+        post(player_.now(), Note::Finish, i, ShowResult::Failed);
+        post(player_.now(), Note::Ready, i);
         return;
     }
     slot.state = State::Showing;

@@ -144,8 +144,10 @@ TEST(HousePrimaryAdNetwork, ShowsThatCannotPlayFail) {
     ads.primary.show("video");
     ads.primary.show("rewardedVideo");  // another ad is on screen
     ads.backend.step();
+    // Still loaded, and said so again. Before, the scheduler, which clears its flag on asking,
+    // never heard of the placement again: no more of its ads in that run.
     EXPECT_EQ(ads.notes(), (Notes{"start:video@3", "error:house ads: placement rewardedVideo is not ready@3",
-                                  "finish:rewardedVideo:Failed@3"}));
+                                  "finish:rewardedVideo:Failed@3", "ready:rewardedVideo@3"}));
     EXPECT_TRUE(ads.primary.isReady("rewardedVideo")) << "a refused show uses nothing up";
 }
 
