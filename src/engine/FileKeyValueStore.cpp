@@ -25,6 +25,18 @@ std::string withArticle(const char* type) {
     return std::string(vowel ? "an " : "a ") + type;
 }
 
+// The text members of the store file as it is now, quietly: false when it is missing or
+// is not a readable JSON object (load() has said why already, or will not need to).
+bool readTextMembers(const std::string& path, std::map<std::string, std::string, std::less<>>& out) {
+    std::string text;
+    if (readFileCapped(path, kMaxFileBytes, text) != 0 || text.find('\0') != std::string::npos) return false;
+    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return false;
+    for (const auto& [key, value] : doc.items())
+        if (value.is_string()) out.insert_or_assign(key, value.get<std::string>());
+    return true;
+}
+
 }  // namespace
 
 FileKeyValueStore::FileKeyValueStore(std::string path, Log& log) : path_(std::move(path)), log_(log) {
@@ -87,16 +99,24 @@ void FileKeyValueStore::setString(std::string_view key, std::string_view value) 
     } else {
         values_.emplace(std::string(key), std::string(value));
     }
-    changed_ = true;
+    if (changedKeys_.find(key) == changedKeys_.end()) changedKeys_.emplace(key);
 }
 
 void FileKeyValueStore::save() {
     // Only a change is written: a file that could not be read (cut short, too large) may still
     // hold the player's name, and merely opening and closing the game must not replace it.
-    if (!changed_) return;
+    if (changedKeys_.empty()) return;
     auto fail = [&](const std::string& why) {
         log_.line("could not save store file " + path_ + " (" + why + "); the previous file is kept");
     };
+    // Another copy of the game (two windows opened at once) may have saved since this one
+    // read the file: what it stored stays, and only what this copy changed goes over it.
+    std::map<std::string, std::string, std::less<>> now;
+    if (readTextMembers(path_, now)) {
+        for (const std::string& key : changedKeys_) now.insert_or_assign(key, values_.find(key)->second);
+        values_ = std::move(now);
+        damaged_ = false;  // what is there now is a good file, nothing to keep aside
+    }
 
     nlohmann::json doc = nlohmann::json::object();
     for (const auto& [key, value] : values_) doc[key] = value;
@@ -108,7 +128,7 @@ void FileKeyValueStore::save() {
     const std::string error =
         writeFileAtomically(path_, text, [this] { return proceedToRename() && keepDamagedFile(); });
     if (!error.empty()) return fail(error);
-    changed_ = false;
+    changedKeys_.clear();
 }
 
 bool FileKeyValueStore::keepDamagedFile() {

@@ -15,7 +15,8 @@
 //
 // save() writes only when a value changed since the file was read or last saved (a value set
 // to what it already was is no change), so a file that could not be read stays untouched
-// until something new is stored. It never leaves a half-written file behind at `path`: it
+// until something new is stored. It reads the file again first: what another copy of the
+// game saved meanwhile is kept, and only the keys this store changed are written over it. It never leaves a half-written file behind at `path`: it
 // writes "<path>.tmp" in the same folder (created afresh: a stale or planted one is removed
 // first, never written through), flushes it to disk, then renames it over `path`. A crash
 // before the rename leaves the previous file intact; the stale .tmp is never read. save()
@@ -26,6 +27,7 @@
 // Not thread-safe: like everything the scene touches, it lives on the main loop.
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -64,7 +66,7 @@ private:
     std::string path_;
     Log& log_;
     std::map<std::string, std::string, std::less<>> values_;
-    bool changed_ = false;  // set since the last successful save
+    std::set<std::string, std::less<>> changedKeys_;  // set since the last successful save
     bool damaged_ = false;  // a file was there but could not be used; not yet kept aside
 };
 

@@ -6,6 +6,23 @@
 
 namespace hl {
 
+namespace {
+
+// The entry's text members as it is now, quietly: false when it is missing or unreadable.
+bool readTextMembers(const std::string& entry, std::map<std::string, std::string, std::less<>>& out) {
+    char* raw = hlweb_storage_get(entry.c_str());
+    if (!hasWebString(raw)) return false;
+    const std::string text = takeWebString(raw);
+    if (text.find('\0') != std::string::npos) return false;
+    const auto doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return false;
+    for (const auto& [key, value] : doc.items())
+        if (value.is_string()) out.insert_or_assign(key, value.get<std::string>());
+    return true;
+}
+
+}  // namespace
+
 LocalStorageStore::LocalStorageStore(Log& log, std::string entry) : log_(log), entry_(std::move(entry)) {
     char* raw = hlweb_storage_get(entry_.c_str());
     if (!hasWebString(raw)) return;  // first visit, or no storage at all
@@ -39,13 +56,21 @@ void LocalStorageStore::setString(std::string_view key, std::string_view value) 
     const auto it = values_.find(key);
     if (it != values_.end() && it->second == value) return;
     values_.insert_or_assign(std::string(key), std::string(value));
-    changed_ = true;
+    if (changedKeys_.find(key) == changedKeys_.end()) changedKeys_.emplace(key);
 }
 
 void LocalStorageStore::save() {
     // Only a change is written: the page saves at every hide, and an entry that could not be
     // read (cut short, too large to set aside) may still hold the player's name.
-    if (!changed_) return;
+    if (changedKeys_.empty()) return;
+    // Another tab may have saved since this one read the entry: what it stored stays, and
+    // only what this tab changed goes over it.
+    std::map<std::string, std::string, std::less<>> now;
+    if (readTextMembers(entry_, now)) {
+        for (const std::string& key : changedKeys_) now.insert_or_assign(key, values_.find(key)->second);
+        values_ = std::move(now);
+        unreadable_.clear();  // what is there now is a good entry, nothing to set aside
+    }
     if (!unreadable_.empty()) {
         const std::string aside = entry_ + ".unreadable";
         if (hlweb_storage_set(aside.c_str(), unreadable_.c_str())) unreadable_.clear();
@@ -56,7 +81,7 @@ void LocalStorageStore::save() {
     const std::string text = doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     if (hlweb_storage_set(entry_.c_str(), text.c_str())) {
         saveFailing_ = false;
-        changed_ = false;
+        changedKeys_.clear();
         return;
     }
     if (!saveFailing_) log_.line("store: the browser refused to save to local storage; values kept for this visit");

@@ -4,7 +4,8 @@
 //
 // save() writes only when a value changed since the entry was read or last saved, as the
 // window's file store does: the page saves at every hide, and that alone must not replace
-// what is there.
+// what is there. It reads the entry again first, so what another tab saved meanwhile stays
+// and only the keys this store changed are written over it.
 //
 // Local storage can be missing (some private modes), full or hold something that is not what
 // we write: a bad entry gives one log line and an empty store, and is copied to
@@ -12,6 +13,7 @@
 // keep: a copy the browser refuses is lost then, as a file the window cannot move aside is). A save the browser refuses logs one line (once per run of failures) and keeps
 // the values in memory. Not thread-safe; lives on the main loop.
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -35,7 +37,7 @@ private:
     std::string entry_;
     std::map<std::string, std::string, std::less<>> values_;
     std::string unreadable_;  // the entry as found, when it could not be read
-    bool changed_ = false;  // set since the last successful save
+    std::set<std::string, std::less<>> changedKeys_;  // set since the last successful save
     bool saveFailing_ = false;
 };
 

@@ -90,6 +90,9 @@ public:
         std::string entry, aside;
     };
     virtual std::optional<Kept> storeAfterSave(const std::string&, const char*, Log&) { return std::nullopt; }
+    // Two copies of the game open the store holding `text`; the first stores a name, then the
+    // second turns the sound off. What the store holds then; none when it keeps no file.
+    virtual std::optional<std::string> twoCopies(const std::string&, Log&) { return std::nullopt; }
     // The house ads this host plays with for a run seeded `seed`; null when it has none.
     virtual std::unique_ptr<FrontendServices> services(const Settings&, Log&, std::uint64_t) { return nullptr; }
 };
@@ -130,6 +133,17 @@ public:
             return std::string(std::istreambuf_iterator<char>(in), {});
         };
         return Kept{read(file), read(folder_.path / "store.json.unreadable")};
+    }
+    std::optional<std::string> twoCopies(const std::string& text, Log& log) override {
+        const fs::path file = folder_.path / "store.json";
+        std::ofstream(file, std::ios::binary) << text;
+        FileKeyValueStore first(file.string(), log), second(file.string(), log);
+        first.setString("playerName", "Bo");
+        first.save();
+        second.setString("soundMuted", "1");
+        second.save();
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
     std::unique_ptr<FrontendServices> services(const Settings& settings, Log& log, std::uint64_t seed) override {
         return std::make_unique<FrontendServices>(settings, log, seed, std::string(), desktopClients(settings, log));
@@ -186,6 +200,16 @@ public:
             store.save();  // the page hidden
         }
         return Kept{pageStorage["hueland.store"], pageStorage["hueland.store.unreadable"]};
+    }
+    std::optional<std::string> twoCopies(const std::string& text, Log& log) override {
+        pageStorage.clear();
+        pageStorage["hueland.store"] = text;
+        LocalStorageStore first(log), second(log);  // two tabs
+        first.setString("playerName", "Bo");
+        first.save();
+        second.setString("soundMuted", "1");
+        second.save();
+        return pageStorage["hueland.store"];
     }
     std::unique_ptr<FrontendServices> services(const Settings& settings, Log& log, std::uint64_t seed) override {
         // The page's own clients need a browser; the house ads are the shared ones.
@@ -287,7 +311,8 @@ std::vector<std::string> adFills(Host& host, std::uint64_t seed, bool& has) {
 }
 
 TEST(HostAgreementTest, EveryHostTellsTheGameTheSame) {
-    enum class Row { TapWithinOneFrame, PressAnchor, NulByteInAFile, UnreadableStoreKept, AdFillsFollowTheSeed };
+    enum class Row { TapWithinOneFrame, PressAnchor, NulByteInAFile, UnreadableStoreKept, TwoCopiesKeepEachOthersValues,
+                     AdFillsFollowTheSeed };
     const struct {
         Row row;
         const char* what;
@@ -296,6 +321,7 @@ TEST(HostAgreementTest, EveryHostTellsTheGameTheSame) {
         {Row::PressAnchor, "the press frame reports where the press went down"},
         {Row::NulByteInAFile, "a NUL byte makes a settings or store file unreadable"},
         {Row::UnreadableStoreKept, "an unreadable store stays until a name is stored, then is set aside"},
+        {Row::TwoCopiesKeepEachOthersValues, "two copies of the game keep what the other stored"},
         {Row::AdFillsFollowTheSeed, "the house ads' fills replay from the run's seed"},
     };
     std::map<std::string, std::vector<std::string>> fillsByHost;
@@ -358,6 +384,15 @@ TEST(HostAgreementTest, EveryHostTellsTheGameTheSame) {
                 if (const auto kept = host->storeAfterSave(cut, "Bo", log)) {
                     EXPECT_EQ(nlohmann::json::parse(kept->entry, nullptr, false), nlohmann::json({{"playerName", "Bo"}}));
                     EXPECT_EQ(kept->aside, cut);
+                }
+                break;
+            }
+            case Row::TwoCopiesKeepEachOthersValues: {
+                // Before, the second copy wrote back the name it had read: "Ann" again.
+                CaptureLog log;
+                if (const auto text = host->twoCopies("{\"playerName\": \"Ann\", \"palette\": \"colour-blind\"}", log)) {
+                    EXPECT_EQ(nlohmann::json::parse(*text, nullptr, false),
+                              nlohmann::json({{"playerName", "Bo"}, {"palette", "colour-blind"}, {"soundMuted", "1"}}));
                 }
                 break;
             }
