@@ -5,6 +5,7 @@
 #include <ctime>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frontend/FileNotificationScheduler.h"
@@ -92,7 +93,11 @@ int runNotificationsCommand(const std::vector<std::string>& args, std::ostream& 
         err << "hueland notifications: cannot list the reminders: " << scheduler.unreadable() << "\n";
         return 1;
     }
-    for (const std::string& line : log.said) err << "hueland notifications: " << line << '\n';
+    // The scheduler's lines carry the game log's "notifications: "; the command has its own.
+    for (std::string_view line : log.said) {
+        if (line.rfind("notifications: ", 0) == 0) line.remove_prefix(std::string_view("notifications: ").size());
+        err << "hueland notifications: " << line << '\n';
+    }
     std::vector<FileNotificationScheduler::Pending> pending = scheduler.pending();
     if (pending.empty()) {
         out << "no reminders pending\n";

@@ -381,6 +381,7 @@ TEST_F(FileNotificationSchedulerTest, TheCommandWithNothingPendingOrABadFile) {
     EXPECT_EQ(skipped.code, 0);
     EXPECT_EQ(skipped.out, "no reminders pending\n");
     EXPECT_NE(skipped.err.find("skipped 1 entry"), std::string::npos) << skipped.err;
+    EXPECT_EQ(skipped.err.rfind("hueland notifications: " + path, 0), 0u) << "one prefix: " << skipped.err;
     EXPECT_EQ(list({"--data-dir"}).code, 2);
     EXPECT_EQ(list({"--everything"}).code, 2);
 }
