@@ -84,8 +84,11 @@ namespace {
 void fitInto(int& width, int& height, int usableWidth, int usableHeight) {
     if (usableWidth <= 0 || usableHeight <= 0 || width <= 0 || height <= 0) return;
     // Room to spare: the title bar and borders a window manager adds lie outside the size,
-    // and it may place the frame, not the window, where it was asked.
-    const double scale = std::min({1.0, 0.9 * usableWidth / width, 0.85 * usableHeight / height});
+    // and it may place the frame, not the window, where it was asked. A 1080-pixel screen
+    // still takes the whole 960.
+    constexpr int kFrameRoom = 100;
+    const double scale = std::min({1.0, static_cast<double>(usableWidth - kFrameRoom / 2) / width,
+                                   static_cast<double>(usableHeight - kFrameRoom) / height});
     if (scale >= 1.0) return;
     width = std::max(1, static_cast<int>(width * scale));
     height = std::max(1, static_cast<int>(height * scale));
