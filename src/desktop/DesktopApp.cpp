@@ -61,14 +61,20 @@ PlatformClients desktopClients(const Settings& settings, Log& log) {
 int runDesktop(const DesktopOptions& options) {
     StderrLog log;
     std::string error;
+    // Launched from the desktop's menu nobody sees the terminal: with --error-dialog (the menu
+    // entry's) the reason shows in a dialog too, where a display is there to show one.
+    const auto cannotStart = [&options](const std::string& why) {
+        std::cerr << "hueland: " << why << "\n";
+        if (options.errorDialog)
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Hueland cannot start", ("Hueland cannot start: " + why).c_str(),
+                                     nullptr);
+        return 1;
+    };
     // The window first: without a display nothing else is worth creating.
     std::unique_ptr<Window> window =
         Window::create("Hueland", options.windowWidth, options.windowHeight, options.fullscreen,
                        !options.windowSizeGiven, error);
-    if (!window) {
-        std::cerr << "hueland: " << error << "\n";
-        return 1;
-    }
+    if (!window) return cannotStart(error);
     DisplayLoss::watch();
 
     const std::string dataFolder = options.dataDir.empty() ? userDataFolder("hueland") : options.dataDir;
@@ -102,16 +108,10 @@ int runDesktop(const DesktopOptions& options) {
     refreshSizes();
 
     std::unique_ptr<WorldRenderer> world = WorldRenderer::create(error);
-    if (!world) {
-        std::cerr << "hueland: " << error << "\n";
-        return 1;
-    }
+    if (!world) return cannotStart(error);
     world->markPlayer(&game.handles().player->gameObject());
     std::unique_ptr<UiLayer> ui = UiLayer::create(options.fontPath, error);
-    if (!ui) {
-        std::cerr << "hueland: " << error << "\n";
-        return 1;
-    }
+    if (!ui) return cannotStart(error);
     std::ostringstream textDump;
 
     Screenshot screenshot;

@@ -40,6 +40,8 @@ const char* desktopUsage() {
            "  --help                 show this text and exit\n"
            "  --version              print the version and exit\n"
            "  --fullscreen           start in fullscreen (F11 toggles it while playing)\n"
+           "  --error-dialog         show a start-up failure in a dialog too (the menu entry's\n"
+           "                         launch, where nobody reads the terminal)\n"
            "  --window WxH           window size in points, 64 to 16384 each (default 540x960,\n"
            "                         smaller on a screen not tall enough)\n"
            "  --data-dir DIR         keep the player's name and other data in DIR\n"
@@ -88,6 +90,8 @@ std::optional<DesktopOptions> parseDesktopArgs(const std::vector<std::string>& a
             o.version = true;
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
+        } else if (a == "--error-dialog") {
+            o.errorDialog = true;
         } else if (a == "--autostart") {
             o.autostart = true;
         } else if (a == "--fixed-step") {

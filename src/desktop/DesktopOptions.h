@@ -14,6 +14,7 @@ struct DesktopOptions {
     bool help = false;
     bool version = false;
     bool fullscreen = false;  // desktop fullscreen from the first frame
+    bool errorDialog = false;  // a start-up failure shows a dialog as well as its line
     int windowWidth = 540;    // portrait, like the phone the game was made for
     int windowHeight = 960;
     bool windowSizeGiven = false;  // --window: its size as asked, not fitted to the display

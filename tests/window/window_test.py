@@ -479,6 +479,39 @@ def case_laptop(s):
     s.wait_game()
 
 
+def case_error_dialog(s):
+    # Started from the menu entry (--error-dialog), a game that cannot start says why where the
+    # player looks. Before, the reason went only to a terminal nobody had open.
+    log = open(s.path("game.log"), "w+b")
+    game = subprocess.Popen([s.args.game, "--error-dialog", "--font", s.path("no-such-font.ttf")], env=s.env,
+                            stdout=subprocess.DEVNULL, stderr=log)
+    try:
+        # Its title is UTF-8 only, which xdotool's search does not read; xwininfo lists it.
+        deadline = time.monotonic() + 30
+        dialog = None
+        while dialog is None:
+            check(game.poll() is None, f"the game exited {game.returncode} without a dialog")
+            check(time.monotonic() < deadline, "no dialog within 30 s")
+            rc, tree = tool_output("xwininfo", "-display", s.display.name, "-root", "-tree")
+            line = next((l for l in tree.splitlines() if '"Hueland cannot start"' in l), None)
+            dialog = line.split()[0] if line else None
+            time.sleep(0.1)
+        time.sleep(0.5)  # drawn
+        g = dict(line.split("=", 1) for line in s.xdotool("getwindowgeometry", "--shell", dialog).split())
+        shot = s.display.screen().crop(int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"]))
+        shot.save_png(s.path("error-dialog.png"))
+        s.xdotool("key", "--window", dialog, "Return")
+        code = game.wait(20)
+    finally:
+        if game.poll() is None:
+            game.kill()
+            game.wait()
+    log.seek(0)
+    err = log.read().decode(errors="replace")
+    check(code == 1, f"the game exited {code} after its dialog:\n{err}")
+    check("no usable font" in err, f"the reason is not on standard error:\n{err}")
+
+
 def case_pause(s):
     # Under a window manager, which minimises and restores windows as a desktop does.
     s.start_window_manager()
@@ -836,6 +869,7 @@ SCREENS = {"laptop": "1366x768"}
 CASES = {
     "menu": case_menu,
     "laptop": case_laptop,
+    "error-dialog": case_error_dialog,
     "match": case_match,
     "pause": case_pause,
     "drag-right": lambda s: case_drag(s, "right"),
