@@ -110,16 +110,19 @@ void FileKeyValueStore::save() {
         log_.line("could not save store file " + path_ + " (" + why + "); the previous file is kept");
     };
     // Another copy of the game (two windows opened at once) may have saved since this one
-    // read the file: what it stored stays, and only what this copy changed goes over it.
+    // read the file: what it stored stays, and only what this copy changed goes over it. This
+    // copy keeps its own view: its name field still shows the name it read, and storing that
+    // again is no change of this copy's.
     std::map<std::string, std::string, std::less<>> now;
-    if (readTextMembers(path_, now)) {
+    const bool merged = readTextMembers(path_, now);
+    if (merged) {
         for (const std::string& key : changedKeys_) now.insert_or_assign(key, values_.find(key)->second);
-        values_ = std::move(now);
         damaged_ = false;  // what is there now is a good file, nothing to keep aside
     }
+    const auto& written = merged ? now : values_;
 
     nlohmann::json doc = nlohmann::json::object();
-    for (const auto& [key, value] : values_) doc[key] = value;
+    for (const auto& [key, value] : written) doc[key] = value;
     // `replace` instead of the default strict handler: strict throws on bad UTF-8, and a
     // player name with one stray byte must not cost every other setting.
     std::string text = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);

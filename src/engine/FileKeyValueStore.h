@@ -16,7 +16,8 @@
 // save() writes only when a value changed since the file was read or last saved (a value set
 // to what it already was is no change), so a file that could not be read stays untouched
 // until something new is stored. It reads the file again first: what another copy of the
-// game saved meanwhile is kept, and only the keys this store changed are written over it. It never leaves a half-written file behind at `path`: it
+// game saved meanwhile is kept, and only the keys this store changed are written over it.
+// The store's own values stay as this copy read or set them. It never leaves a half-written file behind at `path`: it
 // writes "<path>.tmp" in the same folder (created afresh: a stale or planted one is removed
 // first, never written through), flushes it to disk, then renames it over `path`. A crash
 // before the rename leaves the previous file intact; the stale .tmp is never read. save()

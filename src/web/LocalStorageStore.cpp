@@ -64,19 +64,21 @@ void LocalStorageStore::save() {
     // read (cut short, too large to set aside) may still hold the player's name.
     if (changedKeys_.empty()) return;
     // Another tab may have saved since this one read the entry: what it stored stays, and
-    // only what this tab changed goes over it.
+    // only what this tab changed goes over it. This tab keeps its own view (its name field
+    // still shows the name it read, and storing that again is no change of this tab's).
     std::map<std::string, std::string, std::less<>> now;
-    if (readTextMembers(entry_, now)) {
+    const bool merged = readTextMembers(entry_, now);
+    if (merged) {
         for (const std::string& key : changedKeys_) now.insert_or_assign(key, values_.find(key)->second);
-        values_ = std::move(now);
         unreadable_.clear();  // what is there now is a good entry, nothing to set aside
     }
+    const auto& written = merged ? now : values_;
     if (!unreadable_.empty()) {
         const std::string aside = entry_ + ".unreadable";
         if (hlweb_storage_set(aside.c_str(), unreadable_.c_str())) unreadable_.clear();
     }
     nlohmann::json doc = nlohmann::json::object();
-    for (const auto& [key, value] : values_) doc[key] = value;
+    for (const auto& [key, value] : written) doc[key] = value;
     // Bad UTF-8 in a value becomes U+FFFD rather than failing the whole save.
     const std::string text = doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     if (hlweb_storage_set(entry_.c_str(), text.c_str())) {

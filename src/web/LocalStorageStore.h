@@ -5,7 +5,8 @@
 // save() writes only when a value changed since the entry was read or last saved, as the
 // window's file store does: the page saves at every hide, and that alone must not replace
 // what is there. It reads the entry again first, so what another tab saved meanwhile stays
-// and only the keys this store changed are written over it.
+// and only the keys this store changed are written over it; the store's own values stay as
+// this tab read or set them.
 //
 // Local storage can be missing (some private modes), full or hold something that is not what
 // we write: a bad entry gives one log line and an empty store, and is copied to

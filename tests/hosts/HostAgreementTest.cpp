@@ -91,7 +91,8 @@ public:
     };
     virtual std::optional<Kept> storeAfterSave(const std::string&, const char*, Log&) { return std::nullopt; }
     // Two copies of the game open the store holding `text`; the first stores a name, then the
-    // second turns the sound off. What the store holds then; none when it keeps no file.
+    // second turns the sound off and presses Start with the name it read. What the store holds
+    // then; none when it keeps no file.
     virtual std::optional<std::string> twoCopies(const std::string&, Log&) { return std::nullopt; }
     // The house ads this host plays with for a run seeded `seed`; null when it has none.
     virtual std::unique_ptr<FrontendServices> services(const Settings&, Log&, std::uint64_t) { return nullptr; }
@@ -141,6 +142,8 @@ public:
         first.setString("playerName", "Bo");
         first.save();
         second.setString("soundMuted", "1");
+        second.save();
+        second.setString("playerName", "Ann");  // Start: the name its field still shows
         second.save();
         std::ifstream in(file, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -208,6 +211,8 @@ public:
         first.setString("playerName", "Bo");
         first.save();
         second.setString("soundMuted", "1");
+        second.save();
+        second.setString("playerName", "Ann");  // Start: the name its field still shows
         second.save();
         return pageStorage["hueland.store"];
     }
@@ -388,7 +393,8 @@ TEST(HostAgreementTest, EveryHostTellsTheGameTheSame) {
                 break;
             }
             case Row::TwoCopiesKeepEachOthersValues: {
-                // Before, the second copy wrote back the name it had read: "Ann" again.
+                // Before, the second copy wrote back the name it had read, "Ann", with its
+                // sound; then, once it had taken the first's values in, at its Start.
                 CaptureLog log;
                 if (const auto text = host->twoCopies("{\"playerName\": \"Ann\", \"palette\": \"colour-blind\"}", log)) {
                     EXPECT_EQ(nlohmann::json::parse(*text, nullptr, false),
