@@ -192,8 +192,9 @@ std::unique_ptr<TextRenderer> TextRenderer::create(const std::string& fontPath, 
         // `renderer` going out of scope balances TTF_Init; take a new reference for the next try.
         if (TTF_Init() != 0) break;
     }
-    if (fontPath.empty() && candidates.empty()) why = "no font found; install fonts-dejavu-core or pass --font FILE";
     error = "no usable font: " + why;
+    // The built-in path is always tried last, so this is where a missing DejaVu ends up.
+    if (fontPath.empty()) error += "; install fonts-dejavu-core or pass --font FILE";
     TTF_Quit();
     return nullptr;
 }
