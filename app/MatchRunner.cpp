@@ -39,14 +39,15 @@ namespace hl {
 
 namespace {
 
-// Keeps ConfigManager's lines, which show what the run was tuned with; the ad scheduler's would
-// repeat every match.
+// Keeps ConfigManager's lines, which show what the run was tuned with and why a remote value
+// was refused; the ad scheduler's would repeat every match.
 class TuningLog : public Log {
 public:
     explicit TuningLog(std::string* out) : out_(out) {}
     void line(std::string_view text) override {
         if (!out_) return;
-        for (std::string_view label : {"FIRST_ONE_KILL_SECONDS  (", "REAMINING_KILL_SECONDS  (", "AD2AD_TIME  ("})
+        for (std::string_view label :
+             {"remote value ", "FIRST_ONE_KILL_SECONDS  (", "REAMINING_KILL_SECONDS  (", "AD2AD_TIME  ("})
             if (text.substr(0, label.size()) == label) {
                 out_->append(text).push_back('\n');
                 return;
@@ -313,9 +314,15 @@ MatchRecord playMatch(const MatchSetup& s, std::uint64_t runSeed, int match) {
     TuningLog log(s.remote ? &record.log : nullptr);
     MemoryKeyValueStore store;
     MemoryAnalyticsClient::Values values = s.remoteValues;
-    // The command line wins over the remote values, which ConfigManager applies in the first frame.
-    if (s.remote && s.firstKill) values["first_kill"] = std::to_string(*s.firstKill);
-    if (s.remote && s.othersKill) values["others_kill"] = std::to_string(*s.othersKill);
+    // The command line wins over the remote values, which ConfigManager applies in the first
+    // frame, but only over a set the game would apply: one missing key keeps every default,
+    // and a step given here must not make a partial answer whole.
+    const auto has = [&values](std::string_view key) { return values.count(std::string(key)) != 0; };
+    const bool wholeSet =
+        has(ConfigManager::FIRST_KILL_KEY) && has(ConfigManager::OTHERS_KILL_KEY) && has(ConfigManager::AD2AD_KEY);
+    if (s.remote && wholeSet && s.firstKill) values[std::string(ConfigManager::FIRST_KILL_KEY)] = std::to_string(*s.firstKill);
+    if (s.remote && wholeSet && s.othersKill)
+        values[std::string(ConfigManager::OTHERS_KILL_KEY)] = std::to_string(*s.othersKill);
     MemoryAnalyticsClient analytics(std::move(values));
     const std::uint64_t seed = matchSeed(runSeed, match);
     SceneServices services{&log, &store, seed};

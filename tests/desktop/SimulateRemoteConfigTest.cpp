@@ -153,6 +153,34 @@ TEST(SimulateRemoteConfig, FetchedValuesAreAppliedAndPrinted) {
     // The run replays: the same values give the same matches without the network.
     const Finished again = runHueland(withRemote(server.url("/tuning")));
     EXPECT_EQ(again.out, f.out);
+
+    // A value the game refuses says why, as the game's log does.
+    Server refusing({Server::serve(R"({"first_kill":"99999","others_kill":"4","ad2adTime":30})")});
+    const Finished refused = runHueland(withRemote(refusing.url()));
+    ASSERT_EQ(refused.exitCode, 0) << refused.err;
+    EXPECT_NE(refused.err.find("remote value first_kill \"99999\" is outside"), std::string::npos) << refused.err;
+}
+
+// A step given on the command line wins over a whole remote set, and makes no partial one
+// whole. Before, --first-kill filled a server's missing first_kill, and the run played the
+// server's others_kill, which the game itself never would with that answer.
+TEST(SimulateRemoteConfig, AStepOnTheCommandLineWinsButCompletesNoPartialSet) {
+    Server whole({Server::serve(R"({"first_kill":15,"others_kill":"4","ad2adTime":30})")});
+    std::vector<std::string> args = withRemote(whole.url());
+    args.insert(args.end(), {"--first-kill", "8"});
+    Finished f = runHueland(args);
+    ASSERT_EQ(f.exitCode, 0) << f.err;
+    EXPECT_NE(f.err.find("FIRST_ONE_KILL_SECONDS  (8)\nREAMINING_KILL_SECONDS  (4)\n"), std::string::npos) << f.err;
+
+    Server partial({Server::serve(R"({"others_kill":"3","ad2adTime":"30"})")});
+    args = withRemote(partial.url());
+    args.insert(args.end(), {"--first-kill", "8"});
+    f = runHueland(args);
+    ASSERT_EQ(f.exitCode, 0) << f.err;
+    EXPECT_EQ(f.err.find("REAMINING_KILL_SECONDS  (3)"), std::string::npos) << f.err;
+    std::vector<std::string> offline = kRun;
+    offline.insert(offline.end(), {"--first-kill", "8"});
+    EXPECT_EQ(f.out, runHueland(offline).out) << "a partial answer changes nothing";
 }
 
 }  // namespace
