@@ -6,25 +6,29 @@ namespace hl {
 
 namespace {
 
-volatile sig_atomic_t raised = 0;
+volatile sig_atomic_t raised = 0;  // the signal's number, 0 before any
 
-extern "C" void onSigint(int) { raised = 1; }
+extern "C" void onStop(int signal) { raised = signal; }
 
 }  // namespace
 
-void Interrupt::catchSigint() {
+const int Interrupt::kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+
+void Interrupt::catchStops() {
     struct sigaction action {};
-    action.sa_handler = onSigint;
+    action.sa_handler = onStop;
     sigemptyset(&action.sa_mask);
     // SA_RESTART: a write in progress carries on rather than failing with EINTR.
     action.sa_flags = SA_RESTART | SA_RESETHAND;
-    sigaction(SIGINT, &action, nullptr);
+    for (const int signal : kSignals) sigaction(signal, &action, nullptr);
 }
 
 bool Interrupt::requested() { return raised != 0; }
 
-void Interrupt::request() { raised = 1; }
+void Interrupt::request() { raised = SIGINT; }
 
 void Interrupt::clear() { raised = 0; }
+
+int Interrupt::exitCode() { return 128 + (raised != 0 ? static_cast<int>(raised) : SIGINT); }
 
 }  // namespace hl

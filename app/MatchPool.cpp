@@ -57,8 +57,9 @@ bool readAll(int fd, char* data, std::size_t size) {
 // Plays the tasks the parent sends, one record each, until the parent closes the orders.
 [[noreturn]] void workerMain(int orders, int fd, const std::vector<MatchSetup>& setups, std::uint64_t seed,
                              const std::vector<MatchPool::Task>& tasks) {
-    // The parent decides when the run stops; a Ctrl-C reaches it, and it ends the workers.
-    ::signal(SIGINT, SIG_IGN);
+    // The parent decides when the run stops; a Ctrl-C or a hang-up reaches the whole group,
+    // and the parent ends the workers.
+    for (const int signal : Interrupt::kSignals) ::signal(signal, SIG_IGN);
     std::uint64_t task = 0;
     while (readAll(orders, reinterpret_cast<char*>(&task), sizeof task) && task < tasks.size()) {
         const MatchPool::Task& t = tasks[task];
@@ -94,21 +95,21 @@ void endWorkers(std::vector<Worker>& workers) {
         }
 }
 
-// Holds SIGINT back while the parent is not waiting in ppoll, so a Ctrl-C between its check of
-// the flag and the wait cannot be missed: ppoll lets it in and returns at once.
-class HoldSigint {
+// Holds the stop signals back while the parent is not waiting in ppoll, so a Ctrl-C between
+// its check of the flag and the wait cannot be missed: ppoll lets it in and returns at once.
+class HoldStops {
 public:
-    HoldSigint() {
+    HoldStops() {
         sigset_t hold;
         sigemptyset(&hold);
-        sigaddset(&hold, SIGINT);
+        for (const int signal : Interrupt::kSignals) sigaddset(&hold, signal);
         ::pthread_sigmask(SIG_BLOCK, &hold, &previous_);
         waiting_ = previous_;
-        sigdelset(&waiting_, SIGINT);
+        for (const int signal : Interrupt::kSignals) sigdelset(&waiting_, signal);
     }
-    ~HoldSigint() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-    HoldSigint(const HoldSigint&) = delete;
-    HoldSigint& operator=(const HoldSigint&) = delete;
+    ~HoldStops() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    HoldStops(const HoldStops&) = delete;
+    HoldStops& operator=(const HoldStops&) = delete;
     const sigset_t* whileWaiting() const { return &waiting_; }
 
 private:
@@ -212,7 +213,7 @@ bool MatchPool::run(const std::vector<MatchSetup>& setups, std::uint64_t seed, c
             return false;
         }
 
-    const HoldSigint hold;
+    const HoldStops hold;
     std::map<std::size_t, MatchRecord> pending;  // arrived ahead of their turn
     std::size_t next = 0;
     std::vector<pollfd> polls;
@@ -227,7 +228,7 @@ bool MatchPool::run(const std::vector<MatchSetup>& setups, std::uint64_t seed, c
                 polled.push_back(w);
             }
         if (polls.empty()) break;
-        // Ctrl-C: the workers ignore it and are ended here, in the middle of their matches.
+        // Ctrl-C or a stop: the workers ignore it and are ended here, in the middle of their matches.
         if (Interrupt::requested()) {
             endWorkers(workers);
             return false;

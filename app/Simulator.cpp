@@ -488,7 +488,7 @@ int runSimulator(const SimulatorOptions& o, std::ostream& out, std::ostream& err
     if (writeFailed(true)) return 1;
     if (interrupted) {
         err << "hueland simulate: interrupted after " << total.matches() << " of " << tasks.size() << " matches\n";
-        return Interrupt::kExitCode;
+        return Interrupt::exitCode();
     }
 
     if (chartFile) {

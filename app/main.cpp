@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
         // Standard output through a sink that keeps the system's reason when a write fails.
         auto sink = hl::OutputSink::standardOutput(run.shard ? "the shard" : run.eventsPath == "-" ? "events" : "results");
         std::ostream out(sink.get());
-        hl::Interrupt::catchSigint();
+        hl::Interrupt::catchStops();
         return hl::runSimulator(run, out, std::cerr);
     }
     if (!args.empty() && args[0] == "merge")

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -247,22 +248,35 @@ TEST_F(CommandLineFailureTest, EveryCommandWhoseOutputCannotBeWrittenSaysWhyAndE
 }
 
 // A single match can last hours of game time (steps of up to 3600 s): Ctrl-C stops it at the
-// next frame, in this process or in the workers, not at its end.
-TEST_F(CommandLineFailureTest, CtrlCInTheMiddleOfALongMatchStopsItAtOnce) {
-    for (const char* jobs : {"1", "2"}) {
-        SCOPED_TRACE(std::string("--jobs ") + jobs);
-        const pid_t pid = start({"--matches", "2", "--jobs", jobs, "--first-kill", "3600", "--others-kill", "3600"},
-                                Stdout::ToFile);
-        ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(500ms);  // well inside the first match
-        const auto sent = std::chrono::steady_clock::now();
-        ::kill(pid, SIGINT);
-        const Outcome r = finish(pid, 60s);
-        const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
-        EXPECT_EQ(r.exitCode, 130);
-        EXPECT_LT(waited, 2.0) << "the run went on after Ctrl-C";
-        EXPECT_EQ(r.err, "hueland simulate: interrupted after 0 of 2 matches\n");
-        EXPECT_NE(r.out.find("Summary: 0 matches,"), std::string::npos) << r.out;
+// next frame, in this process or in the workers, not at its end; so do a kill (a scheduler's
+// time limit, `timeout`) and a closed terminal. Before, those two ended the run on the spot,
+// leaving the snapshot's temporary file behind and saying nothing.
+TEST_F(CommandLineFailureTest, AStopInTheMiddleOfALongMatchStopsItAtOnce) {
+    const struct {
+        int signal;
+        int exitCode;
+    } stops[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+    for (const auto& stop : stops) {
+        for (const char* jobs : {"1", "2"}) {
+            SCOPED_TRACE(std::string(strsignal(stop.signal)) + ", --jobs " + jobs);
+            const fs::path snapshot = dir_ / "ground.png";
+            const pid_t pid = start({"--matches", "2", "--jobs", jobs, "--first-kill", "3600", "--others-kill", "3600",
+                                     "--snapshot", snapshot.string()},
+                                    Stdout::ToFile);
+            ASSERT_GT(pid, 0);
+            std::this_thread::sleep_for(500ms);  // well inside the first match
+            const auto sent = std::chrono::steady_clock::now();
+            ::kill(pid, stop.signal);
+            const Outcome r = finish(pid, 60s);
+            const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+            EXPECT_EQ(r.exitCode, stop.exitCode);
+            EXPECT_LT(waited, 2.0) << "the run went on after the signal";
+            EXPECT_EQ(r.err, "hueland simulate: interrupted after 0 of 2 matches\n");
+            EXPECT_NE(r.out.find("Summary: 0 matches,"), std::string::npos) << r.out;
+            for (const auto& entry : fs::directory_iterator(dir_))
+                EXPECT_EQ(entry.path().filename().string().rfind("ground.png", 0), std::string::npos)
+                    << "left behind: " << entry.path();
+        }
     }
 }
 
