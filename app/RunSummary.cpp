@@ -20,7 +20,9 @@ double rounded3(double v) { return std::round(v * 1000.0) / 1000.0; }
 }  // namespace
 
 RateInterval wilsonInterval(int successes, int trials) {
-    if (trials <= 0) return {};
+    // No trials say nothing: the whole range, not a certain 0 % (a run stopped before its first
+    // match ended).
+    if (trials <= 0) return {0.0, 0.0, 1.0};
     const double n = trials;
     const double p = share(successes, trials);
     const double z2 = kZ95 * kZ95;

@@ -12,7 +12,8 @@ namespace hl {
 
 struct MatchRecord;
 
-// A share with its 95 % Wilson score interval, all in [0, 1]; all 0 for no trials.
+// A share with its 95 % Wilson score interval, all in [0, 1]; for no trials a rate of 0 and
+// the whole range, 0 to 1.
 struct RateInterval {
     double rate = 0.0;
     double low = 0.0;

@@ -23,7 +23,7 @@ TEST(WilsonInterval, MatchesWorkedFiguresAndStaysInsideZeroToOne) {
     // Worked by hand from the score interval with z = 1.96.
     const std::vector<WilsonCase> cases = {
         {569, 1000, 0.5381, 0.5994}, {0, 10, 0.0, 0.2775}, {10, 10, 0.7225, 1.0}, {1, 2, 0.0945, 0.9055},
-        {0, 0, 0.0, 0.0},
+        {0, 0, 0.0, 1.0},  // nothing known; before, a certain 0 %
     };
     for (const WilsonCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.wins) + " of " + std::to_string(c.trials));
