@@ -1,5 +1,7 @@
 #include "Merge.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -230,6 +232,11 @@ int runMerge(const std::vector<std::string>& args, std::ostream& out, std::ostre
     // Every header first: which run, which shard. Nothing is printed until all of it holds.
     std::vector<Part> parts;
     for (const std::string& path : files) {
+        // Each shard is read more than once, and a pipe's second reading finds its data gone
+        // (a FIFO without a writer would not even open): files only. Asked before opening.
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+            return fail(quoted(path) + " is not a regular file: a shard is read more than once, so save it to a file");
         std::ifstream in(path, std::ios::binary);
         if (!in) return fail("cannot read " + quoted(path) + ": " + std::strerror(errno));
         std::string first;

@@ -1,6 +1,7 @@
 // A run split into shards and merged again prints what the whole run prints, byte for byte,
 // whatever plays the shards (here GNU parallel over the real binary); a merge refuses files
 // that are not the N whole shards of one run with one line saying which and why.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -206,6 +207,8 @@ TEST_F(MergeRefusal, ShardsThatAreNotOneWholeRunAreOneLineAndExitCodeOne) {
     const std::string badFigures =
         file("figures", header + "\n" + first.substr(0, first.find("\"won\":")) + "\"won\":7}\n");
 
+    const std::string fifo = (tmp_.path() / "pipe").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         const char* name;
         Args files;
@@ -227,8 +230,11 @@ TEST_F(MergeRefusal, ShardsThatAreNotOneWholeRunAreOneLineAndExitCodeOne) {
         {"an empty file", {a, b, file("empty", "")}, "not a shard of a hueland simulate run"},
         {"no such file", {a, b, (tmp_.path() / "none").string()}, "cannot read '" + (tmp_.path() / "none").string() +
                                                                       "': No such file or directory"},
-        {"a folder", {a, b, tmp_.path().string()}, "cannot read '" + tmp_.path().string() + "': Is a directory"},
-        {"a device without line ends", {a, b, "/dev/zero"}, "'/dev/zero': not a shard of a hueland simulate run"},
+        {"a folder", {a, b, tmp_.path().string()}, "'" + tmp_.path().string() + "' is not a regular file"},
+        {"a device without line ends", {a, b, "/dev/zero"}, "'/dev/zero' is not a regular file"},
+        // Before, a pipe's second reading found its data gone and blamed a good shard; a FIFO
+        // with no writer hung the merge.
+        {"a pipe", {a, b, fifo}, "'" + fifo + "' is not a regular file"},
         {"a chart of no sweep", {"--chart", (tmp_.path() / "c.svg").string(), a, b, c}, "--chart needs the shards of a sweep"},
     };
     for (const Case& t : cases) {
