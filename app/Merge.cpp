@@ -7,8 +7,10 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <optional>
 
+#include "OutputFile.h"
 #include "OutputSink.h"
 #include "PartialResult.h"
 #include "RunSummary.h"
@@ -298,10 +300,15 @@ int runMerge(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (ref.header.tasks != runTasks || static_cast<std::size_t>(count) > runTasks)
         return fail(quoted(ref.path) + " counts " + std::to_string(ref.header.tasks) + " matches in a run of " +
                     std::to_string(runTasks));
+    // The chart's file is made before anything is printed, as the run's own --chart is: one
+    // that cannot be written leaves no half-merged run on standard output.
+    std::unique_ptr<OutputFile> chartFile;
     if (!chartPath.empty()) {
         if (!sweep) return fail("--chart needs the shards of a sweep");
         if (sweep->axes().size() > 2)
             return fail("--chart draws a sweep over one or two keys, not " + std::to_string(sweep->axes().size()));
+        chartFile = OutputFile::open(chartPath, "chart", error);
+        if (!chartFile) return fail(error);
     }
     const bool tables = !sweep && !o.summaryJson;
 
@@ -347,7 +354,7 @@ int runMerge(const std::vector<std::string>& args, std::ostream& out, std::ostre
         const auto* sink = dynamic_cast<const OutputSink*>(out.rdbuf());
         return fail(sink && sink->failed() ? sink->error() : std::string("cannot write the merged run to standard output"));
     }
-    if (!chartPath.empty() && !writeTextFile(chartPath, sweepChart(o, *sweep, perPoint), error)) return fail(error);
+    if (chartFile && !chartFile->commit(sweepChart(o, *sweep, perPoint), error)) return fail(error);
     return 0;
 }
 

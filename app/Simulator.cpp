@@ -69,11 +69,6 @@ std::string floatText(float v) {
 
 }  // namespace
 
-bool writeTextFile(const std::string& path, const std::string& text, std::string& error) {
-    const std::unique_ptr<OutputFile> file = OutputFile::open(path, "chart", error);
-    return file && file->commit(text, error);
-}
-
 std::map<std::string, std::string> runArguments(const SimulatorOptions& o) {
     std::map<std::string, std::string> a = {
         {"--matches", std::to_string(o.matches)},

@@ -66,8 +66,5 @@ std::map<std::string, std::string> runArguments(const SimulatorOptions& options)
 std::optional<Sweep> runSweep(const SimulatorOptions& options, std::string& error);
 // The --chart picture of a sweep over one or two keys, one summary per grid point.
 std::string sweepChart(const SimulatorOptions& options, const Sweep& sweep, const std::vector<RunSummary>& points);
-// Writes the chart `text` to `path` as an OutputFile does (beside it, then renamed, so a failure
-// leaves what was there); on failure says so in `error`.
-bool writeTextFile(const std::string& path, const std::string& text, std::string& error);
 
 }  // namespace hl

@@ -236,6 +236,11 @@ TEST_F(MergeRefusal, ShardsThatAreNotOneWholeRunAreOneLineAndExitCodeOne) {
         // with no writer hung the merge.
         {"a pipe", {a, b, fifo}, "'" + fifo + "' is not a regular file"},
         {"a chart of no sweep", {"--chart", (tmp_.path() / "c.svg").string(), a, b, c}, "--chart needs the shards of a sweep"},
+        // Before, the merged sweep was printed whole, and only then did the chart fail.
+        {"a chart that cannot be written",
+         {"--chart", (tmp_.path() / "none" / "c.svg").string(), shard("sweep1", 1, 2, {"--sweep", "first-kill=3:4"}),
+          shard("sweep2", 2, 2, {"--sweep", "first-kill=3:4"})},
+         "cannot write the chart to"},
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.name);
