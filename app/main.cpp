@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -30,11 +34,27 @@ int withCheckedOutput(const char* who, const char* what, const std::function<int
     return code;
 }
 
+// A launcher may start us with a standard stream closed. Its number then goes to the next file
+// opened, the display's connection say, and every log line into it: the window hung waiting
+// for a reply. A read-only /dev/null holds each closed one: writes still fail with EBADF, as
+// on a closed descriptor, and nothing else can take the number.
+void holdClosedStandardStreams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int held = ::open("/dev/null", O_RDONLY);  // the lowest free number: fd
+        if (held >= 0 && held != fd) {
+            ::dup2(held, fd);
+            ::close(held);
+        }
+    }
+}
+
 }  // namespace
 
 // Modes: "simulate" plays headless, "merge" puts a sharded simulation back together,
 // "notifications" lists the reminders, anything else opens the window.
 int main(int argc, char** argv) {
+    holdClosedStandardStreams();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "simulate") {
         std::string error;

@@ -512,6 +512,22 @@ def case_error_dialog(s):
     check("no usable font" in err, f"the reason is not on standard error:\n{err}")
 
 
+def case_closed_stderr(s):
+    # A launcher that starts the game with its standard error closed. Before, the display's
+    # connection took that number, the game's log lines went into it, and the window hung
+    # black, deaf to SIGTERM.
+    game = subprocess.Popen([s.args.game, "--frames", "60", "--screenshot", s.path("closed.png"), "--data-dir",
+                             s.path("data")], env=s.env, stdout=subprocess.DEVNULL, preexec_fn=lambda: os.close(2))
+    try:
+        code = game.wait(60)
+    except subprocess.TimeoutExpired:
+        game.kill()
+        game.wait()
+        raise Failure("with standard error closed the game did not finish 60 frames within 60 s")
+    check(code == 0, f"with standard error closed the game exited {code}")
+    check(os.path.getsize(s.path("closed.png")) > 0, "no screenshot")
+
+
 def case_pause(s):
     # Under a window manager, which minimises and restores windows as a desktop does.
     s.start_window_manager()
@@ -870,6 +886,7 @@ CASES = {
     "menu": case_menu,
     "laptop": case_laptop,
     "error-dialog": case_error_dialog,
+    "closed-stderr": case_closed_stderr,
     "match": case_match,
     "pause": case_pause,
     "drag-right": lambda s: case_drag(s, "right"),
