@@ -100,6 +100,17 @@ public:
 
 using Core = BareRouting;
 
+// Two copies on one store, whatever keeps it: the first stores a name, then the second turns
+// the sound off and presses Start with the name its field still shows.
+void playTwoCopies(KeyValueStore& first, KeyValueStore& second) {
+    first.setString("playerName", "Bo");
+    first.save();
+    second.setString("soundMuted", "1");
+    second.save();
+    second.setString("playerName", "Ann");
+    second.save();
+}
+
 class DesktopHost : public Host {
 public:
     explicit DesktopHost(bool finger) : finger_(finger), sdl_(core_.router) {}
@@ -139,12 +150,7 @@ public:
         const fs::path file = folder_.path / "store.json";
         std::ofstream(file, std::ios::binary) << text;
         FileKeyValueStore first(file.string(), log), second(file.string(), log);
-        first.setString("playerName", "Bo");
-        first.save();
-        second.setString("soundMuted", "1");
-        second.save();
-        second.setString("playerName", "Ann");  // Start: the name its field still shows
-        second.save();
+        playTwoCopies(first, second);
         std::ifstream in(file, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
@@ -208,12 +214,7 @@ public:
         pageStorage.clear();
         pageStorage["hueland.store"] = text;
         LocalStorageStore first(log), second(log);  // two tabs
-        first.setString("playerName", "Bo");
-        first.save();
-        second.setString("soundMuted", "1");
-        second.save();
-        second.setString("playerName", "Ann");  // Start: the name its field still shows
-        second.save();
+        playTwoCopies(first, second);
         return pageStorage["hueland.store"];
     }
     std::unique_ptr<FrontendServices> services(const Settings& settings, Log& log, std::uint64_t seed) override {
