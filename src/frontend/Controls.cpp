@@ -12,7 +12,7 @@ namespace {
 
 bool isControl(const UiNode& n) { return n.button || n.field; }
 
-bool isReady(const UiNode& n, const UiInput* input) { return !n.button || !input || input->ready(n.object); }
+bool isReady(const UiNode& n, const UiInput& input) { return !n.button || input.ready(n.object); }
 
 std::uint64_t mix(std::uint64_t h, std::uint64_t v) { return (h ^ v) * 0x100000001B3ull; }
 
@@ -46,7 +46,7 @@ void appendString(std::string& out, const std::string& text) {
 
 }  // namespace
 
-std::uint64_t controlsSignature(const UiLayout& layout, const UiInput* input) {
+std::uint64_t controlsSignature(const UiLayout& layout, const UiInput& input) {
     std::uint64_t h = 0xCBF29CE484222325ull;
     for (const UiNode& n : layout.nodes()) {
         if (!isControl(n)) continue;
@@ -60,8 +60,8 @@ std::uint64_t controlsSignature(const UiLayout& layout, const UiInput* input) {
     return h;
 }
 
-std::string controlsJson(const UiLayout& layout, const ViewInfo& view, float offsetX, float offsetY,
-                         const UiInput* input) {
+std::string controlsJson(const UiLayout& layout, const UiInput& input, const ViewInfo& view, float offsetX,
+                         float offsetY) {
     const float ratio = view.pixelRatio() > 0.0f ? view.pixelRatio() : 1.0f;
     const float height = static_cast<float>(view.drawableHeight);
     std::string out = "[";

@@ -15,14 +15,14 @@ namespace hl {
 
 // Changes whenever a control appears, goes, moves or becomes ready; allocates nothing, so a
 // host can ask it every frame and rebuild the text only when it changed.
-std::uint64_t controlsSignature(const UiLayout& layout, const UiInput* input = nullptr);
+std::uint64_t controlsSignature(const UiLayout& layout, const UiInput& input);
 
 // The controls as JSON, in drawing order, for the "controls" member of a screen report:
 // [{"name": "Start", "kind": "button", "x": 61.6, "y": 748.6, "w": 285.1, "h": 74.9,
 //   "ready": true}, ...]. "ready": a press would take it now (UiInput::ready; a field always
 // is); a driver that clicks as soon as a button appears waits for it, as a player's eye does.
-std::string controlsJson(const UiLayout& layout, const ViewInfo& view, float offsetX = 0, float offsetY = 0,
-                         const UiInput* input = nullptr);
+std::string controlsJson(const UiLayout& layout, const UiInput& input, const ViewInfo& view, float offsetX = 0,
+                         float offsetY = 0);
 // `text` as a JSON string, quoted and escaped.
 std::string jsonString(const std::string& text);
 

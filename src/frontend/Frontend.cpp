@@ -176,13 +176,13 @@ std::string Frontend::screenJson(float offsetX, float offsetY) const {
     out += std::string(", \"menu\": ") + (r.menuShown ? "true" : "false");
     const UiNode* editing = ui_.isEditing() ? layout_.find(ui_.focusedObject()) : nullptr;
     out += ", \"editing\": " + (editing ? jsonString(editing->object->name()) : std::string("null"));
-    out += ", \"controls\": " + controlsJson(layout_, view_, offsetX, offsetY, &ui_) + "}";
+    out += ", \"controls\": " + controlsJson(layout_, ui_, view_, offsetX, offsetY) + "}";
     return out;
 }
 
 std::uint64_t Frontend::screenSignature() const {
     const FrameReport r = report();
-    std::uint64_t h = controlsSignature(layout_, &ui_);
+    std::uint64_t h = controlsSignature(layout_, ui_);
     h = (h ^ static_cast<std::uint64_t>(std::floor(scene_->time().time))) * 0x100000001B3ull;
     h = (h ^ (r.inMatch ? 1u : 0u) ^ (r.menuShown ? 2u : 0u) ^ (ui_.isEditing() ? 4u : 0u)) * 0x100000001B3ull;
     return h;

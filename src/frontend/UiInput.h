@@ -133,9 +133,8 @@ private:
     bool pointerKnown_ = false;
 
     // The buttons of the last validated layout that a press on their middle would reach, and
-    // since when each has been; fixed
-    // storage, as validate() runs every frame. A screen with more buttons than this leaves the
-    // rest unguarded.
+    // since when each has been; fixed storage, as validate() runs every frame. A screen with
+    // more buttons than this leaves the rest unguarded.
     struct Shown {
         const GameObject* object;
         double since;
