@@ -26,15 +26,10 @@ std::string withArticle(const char* type) {
 }
 
 // The text members of the store file as it is now, quietly: false when it is missing or
-// is not a readable JSON object (load() has said why already, or will not need to).
-bool readTextMembers(const std::string& path, std::map<std::string, std::string, std::less<>>& out) {
+// unreadable (load() has said why already, or will not need to).
+bool readTextMembers(const std::string& path, StoreValues& out) {
     std::string text;
-    if (readFileCapped(path, kMaxFileBytes, text) != 0 || text.find('\0') != std::string::npos) return false;
-    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return false;
-    for (const auto& [key, value] : doc.items())
-        if (value.is_string()) out.insert_or_assign(key, value.get<std::string>());
-    return true;
+    return readFileCapped(path, kMaxFileBytes, text) == 0 && readStoreText(text, out);
 }
 
 }  // namespace
@@ -113,7 +108,7 @@ void FileKeyValueStore::save() {
     // read the file: what it stored stays, and only what this copy changed goes over it. This
     // copy keeps its own view: its name field still shows the name it read, and storing that
     // again is no change of this copy's.
-    std::map<std::string, std::string, std::less<>> now;
+    StoreValues now;
     const bool merged = readTextMembers(path_, now);
     if (merged) {
         for (const std::string& key : changedKeys_) now.insert_or_assign(key, values_.find(key)->second);

@@ -32,6 +32,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/StoreText.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 
@@ -66,7 +67,7 @@ private:
 
     std::string path_;
     Log& log_;
-    std::map<std::string, std::string, std::less<>> values_;
+    StoreValues values_;
     std::set<std::string, std::less<>> changedKeys_;  // set since the last successful save
     bool damaged_ = false;  // a file was there but could not be used; not yet kept aside
 };

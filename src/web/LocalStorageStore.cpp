@@ -9,16 +9,9 @@ namespace hl {
 namespace {
 
 // The entry's text members as it is now, quietly: false when it is missing or unreadable.
-bool readTextMembers(const std::string& entry, std::map<std::string, std::string, std::less<>>& out) {
+bool readTextMembers(const std::string& entry, StoreValues& out) {
     char* raw = hlweb_storage_get(entry.c_str());
-    if (!hasWebString(raw)) return false;
-    const std::string text = takeWebString(raw);
-    if (text.find('\0') != std::string::npos) return false;
-    const auto doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return false;
-    for (const auto& [key, value] : doc.items())
-        if (value.is_string()) out.insert_or_assign(key, value.get<std::string>());
-    return true;
+    return hasWebString(raw) && readStoreText(takeWebString(raw), out);
 }
 
 }  // namespace
@@ -66,7 +59,7 @@ void LocalStorageStore::save() {
     // Another tab may have saved since this one read the entry: what it stored stays, and
     // only what this tab changed goes over it. This tab keeps its own view (its name field
     // still shows the name it read, and storing that again is no change of this tab's).
-    std::map<std::string, std::string, std::less<>> now;
+    StoreValues now;
     const bool merged = readTextMembers(entry_, now);
     if (merged) {
         for (const std::string& key : changedKeys_) now.insert_or_assign(key, values_.find(key)->second);

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/StoreText.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 
@@ -36,7 +37,7 @@ public:
 private:
     Log& log_;
     std::string entry_;
-    std::map<std::string, std::string, std::less<>> values_;
+    StoreValues values_;
     std::string unreadable_;  // the entry as found, when it could not be read
     std::set<std::string, std::less<>> changedKeys_;  // set since the last successful save
     bool saveFailing_ = false;
