@@ -264,13 +264,21 @@ mergeInto(LibraryManager.library, {
     return 0;
   },
 
+  // Through the page's service worker where it runs: a phone's browser has no other way, and
+  // refuses `new Notification` outright.
   hlweb_notification_show: function (titlePtr, bodyPtr, iconPtr) {
     if (typeof Notification === 'undefined' || Notification.permission !== 'granted') return 0;
+    var title = UTF8ToString(titlePtr);
+    var options = { body: UTF8ToString(bodyPtr) };
+    var icon = UTF8ToString(iconPtr);
+    if (icon) options.icon = icon;
+    var worker = Module['huelandWorker'];
+    if (worker && worker.showNotification) {
+      worker.showNotification(title, options).catch(function (e) { console.warn('notifications: ' + e); });
+      return 1;
+    }
     try {
-      var options = { body: UTF8ToString(bodyPtr) };
-      var icon = UTF8ToString(iconPtr);
-      if (icon) options.icon = icon;
-      new Notification(UTF8ToString(titlePtr), options);
+      new Notification(title, options);
       return 1;
     } catch (e) {
       return 0;

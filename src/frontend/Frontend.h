@@ -76,6 +76,11 @@ public:
     // One frame: polls the services, samples the pointer and runs the scene (which draws
     // through its draw hook). `now` is the host's clock in seconds.
     void frame(double now);
+    // Between frames, for a host that runs none for a while (a hidden page): reminders still
+    // come due and answers still arrive.
+    void pollServices(double now) {
+        if (!watch_) services_->poll(now);
+    }
     // The host lost the player (the page hidden, the window minimised or out of focus): a
     // match in play, counting down or offering a second chance stops behind the pause screen
     // until Resume is pressed; during the offer's ad, once the ad is over. Elsewhere (menus,

@@ -204,7 +204,10 @@ void PlayerController::steerByPointer(float dt) {
 void PlayerController::steerToTarget(float dt) {
     GameObject& o = gameObject();
     const Vec3 pos = o.position();
-    if (targetPos == Vec3{} || Vec3::distance(pos, targetPos) <= 0.1f) {
+    // A step longer than the 0.1 of arrival (a slow frame, a speed pickup) could hop across the
+    // target frame after frame and never come within it: a target one step away is reached.
+    const float reach = std::max(0.1f, playerSpeed * dt);
+    if (targetPos == Vec3{} || Vec3::distance(pos, targetPos) <= reach) {
         const int r = random().range(1, 11);
         // Without pickups (never the case after start-up) the nearest one is where we stand.
         const Vec3 nearest = BonusManager::instance ? BonusManager::instance->getNearestBonusPosition(pos) : pos;

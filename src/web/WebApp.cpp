@@ -1,6 +1,7 @@
 #include "web/WebApp.h"
 
 #include <emscripten/emscripten.h>
+#include <emscripten/eventloop.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
@@ -192,8 +193,17 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
     return EM_FALSE;
 }
 
+// A hidden page runs no frames, but its reminders come due all the same. The browser may run
+// the timer as seldom as once a minute; a reminder is a day away.
+constexpr double kHiddenPollMs = 10'000.0;
+long hiddenPoll = 0;
+
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    if (hiddenPoll) emscripten_clear_interval(hiddenPoll);
+    hiddenPoll = 0;
     if (e->hidden) {
+        hiddenPoll = emscripten_set_interval([](void*) { game->game->pollServices(emscripten_get_now() / 1000.0); },
+                                             kHiddenPollMs, nullptr);
         game->input->releaseAll();
         // No frames run while hidden; on return the match waits behind the pause screen.
         game->game->pause();

@@ -19,6 +19,7 @@ void WebNotificationDisplay::show(std::uint64_t token, const std::string& title,
     reports_.push_back({0, 0,
                         permission == -2   ? "notifications: this browser cannot show them; reminders stay listed"
                         : permission == -1 ? "notifications: the player did not allow them; reminders stay listed"
+                        : permission == 1  ? "notifications: the browser would not show one; reminders stay listed"
                                            : "notifications: not allowed yet; reminders stay listed",
                         {}});
 }

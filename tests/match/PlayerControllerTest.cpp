@@ -378,6 +378,28 @@ TEST_F(BotTargetTest, ABotRetargetsWithinOneTenthOfItsTargetAndKeepsGoingBeyond)
     }
 }
 
+// A step longer than 0.2 could carry a bot across its target and back for ever; it must still
+// reach it and go on to another.
+TEST_F(BotTargetTest, ABotWhoseStepIsLongerThanTheArrivalStillReachesItsTarget) {
+    const struct {
+        bool speedUp;
+        float frameTime, targetX;  // the bot stands at (0, 0.5, 5)
+    } cases[] = {
+        {true, 1.0f / 20.0f, 0.11f},   // a step of 0.225
+        {false, 1.0f / 10.0f, 0.12f},  // 0.3
+        {false, 0.25f, 0.4f},          // 0.75, the longest step a frame is given
+    };
+    for (const auto& c : cases) {
+        a.backend.setFrameTime(c.frameTime);
+        bot.bonus_speed_timer = c.speedUp ? 60.0f : -1.0f;
+        bot.gameObject().setPosition({0.0f, 0.5f, 5.0f});
+        const Vec3 target{c.targetX, 0.5f, 5.0f};
+        bot.targetPos = target;
+        a.backend.step(4);
+        EXPECT_FALSE(bot.targetPos.same(target)) << (c.speedUp ? "sped up" : "base speed") << " at " << c.frameTime << " s a frame";
+    }
+}
+
 // The bots are copies of the player's pawn made at scene start; each must paint with its own
 // side brushes, or their claims would go to the player's id.
 TEST(BotMatchTest, EachBotIsACopyWithItsOwnSideBrushes) {

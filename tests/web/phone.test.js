@@ -386,6 +386,59 @@ describe('reminders', () => {
   });
 });
 
+describe('a reminder that comes due', () => {
+  // A phone's browser allows notifications but refuses `new Notification`; only the page's
+  // service worker can show one. The clock is moved on a day instead of waited for.
+  test('while the page is hidden is shown through the page worker; one that cannot be shown says why', async () => {
+    const server = await serve();
+    const context = await browser.createBrowserContext();
+    const page = await phonePage(context);
+    try {
+      await page.evaluateOnNewDocument(() => {
+        const real = Date.now.bind(Date);
+        window.clockAhead = 0;
+        Date.now = () => real() + window.clockAhead;
+        function PhoneNotification() {
+          throw new TypeError('Illegal constructor. Use ServiceWorkerRegistration.showNotification() instead.');
+        }
+        PhoneNotification.permission = 'granted';
+        PhoneNotification.requestPermission = () => Promise.resolve('granted');
+        window.Notification = PhoneNotification;
+        window.shown = [];
+        ServiceWorkerRegistration.prototype.showNotification = function (title, options) {
+          window.shown.push({ title, body: options.body, visibility: document.visibilityState });
+          return Promise.resolve();
+        };
+      });
+      await open(page, `${server.base}/?seed=2`);
+      await page.waitForFunction(() => window.Module.huelandWorker, { timeout: 30000, polling: 100 });
+
+      const other = await context.newPage();
+      await other.bringToFront();
+      await page.waitForFunction(() => document.visibilityState === 'hidden', { timeout: 10000 });
+      await page.evaluate(() => { window.clockAhead = 25 * 3600 * 1000; });
+      await page.waitForFunction(() => window.shown.length > 0, { timeout: 20000, polling: 200 });
+      const [first] = await page.evaluate(() => window.shown);
+      assert.equal(first.visibility, 'hidden', 'shown while the player was away');
+      assert.ok(['Hueland !', 'Time to Draw !'].includes(first.title), first.title);
+      assert.ok(['Play Now', "Let's Play"].includes(first.body), first.body);
+
+      // No worker to show it through: the line names the real reason.
+      await page.bringToFront();
+      await other.close();
+      await page.evaluate(() => { window.Module.huelandWorker = null; window.clockAhead = 49 * 3600 * 1000; });
+      await page.waitForFunction(() => document.visibilityState === 'visible', { timeout: 10000 });
+      await waitFrames(page, 90);
+      assert.equal(await page.evaluate(() => window.shown.length), 1, 'the second reminder had no way to be shown');
+      assert.ok(page.logs.some((l) => l.includes('notifications: the browser would not show one; reminders stay listed')), page.logs.join('\n'));
+      assert.ok(!page.logs.some((l) => l.includes('not allowed yet')), 'not blamed on a permission the player gave');
+    } finally {
+      await context.close();
+      await server.close();
+    }
+  });
+});
+
 describe('the full-screen control', () => {
   // Headless Chromium grants neither full screen nor an orientation lock, so each case stands in
   // for the browser's answer; the page's own wiring runs as it is.
