@@ -26,10 +26,6 @@ OutputSink::OutputSink(int fd, bool owned, std::string what, std::string where)
         return;
     }
     regular_ = S_ISREG(st.st_mode);
-    if (regular_) {
-        const off_t at = ::lseek(fd_, 0, SEEK_CUR);
-        committed_ = at > 0 ? static_cast<long long>(at) : 0;
-    }
 }
 
 std::unique_ptr<OutputSink> OutputSink::openFile(const std::string& path, std::string what, std::string& error) {
@@ -67,16 +63,18 @@ bool OutputSink::send(std::size_t end) {
         if (n < 0) {
             if (errno == EINTR) continue;
             const int err = errno;
-            // Cut away whatever part of a line got out, so the file ends on a whole line.
+            // Cut away whatever part of a line got out, so the file ends on a whole line. Where
+            // it ends is asked now, not counted: a file appended to (>>) or shared with standard
+            // error (2>&1) holds more than this sink wrote, and all of that stays.
             const std::size_t whole = done == 0 ? 0 : buffer_.rfind('\n', done - 1) + 1;  // npos + 1 is 0
-            const long long keep = committed_ + static_cast<long long>(whole);
-            if (regular_ && ::ftruncate(fd_, static_cast<off_t>(keep)) == 0) ::lseek(fd_, static_cast<off_t>(keep), SEEK_SET);
+            const off_t at = regular_ ? ::lseek(fd_, 0, SEEK_CUR) : -1;
+            const off_t keep = at - static_cast<off_t>(done - whole);
+            if (at >= 0 && keep >= 0 && ::ftruncate(fd_, keep) == 0) ::lseek(fd_, keep, SEEK_SET);
             fail(err);
             return false;
         }
         done += static_cast<std::size_t>(n);
     }
-    committed_ += static_cast<long long>(end);
     buffer_.erase(0, end);
     return true;
 }

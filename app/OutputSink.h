@@ -58,7 +58,6 @@ private:
     int fd_;
     bool owned_;
     bool regular_ = false;      // a regular file, which can be cut back after a failed write
-    long long committed_ = 0;   // bytes of complete lines written so far
     std::string what_;
     std::string where_;
     std::string buffer_;

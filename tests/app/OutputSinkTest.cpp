@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -123,30 +124,59 @@ TEST_F(OutputSinkTest, OnlyWholeLinesGoOutUntilTheEnd) {
 }
 
 // A disk that fills in the middle of a line, played by a file size limit in a child process:
-// the failure names the reason and the file is cut back to its last whole line.
+// the failure names the reason and the file is cut back to its last whole line, never below
+// what it held before, also when it is appended to (>>) or shares its offset with standard
+// error (> file 2>&1), whose lines the sink never sees.
 TEST_F(OutputSinkTest, AWriteThatStopsMidLineLeavesTheFileOnAWholeLine) {
-    const fs::path path = dir_ / "events.jsonl";
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
-        const rlimit limit{100, 100};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
-        std::string error;
-        auto sink = OutputSink::openFile(path.string(), "events", error);
-        if (!sink) ::_exit(3);
-        std::ostream out(sink.get());
-        for (int i = 0; i < 10; ++i) out << "line " << i << " of the events, 30 bytes\n";
-        const bool ok = sink->flushLines();
-        const bool reason = sink->error() == "cannot write events to " + path.string() + ": File too large";
-        ::_exit(!ok && reason ? 0 : 4);
+    enum class Opened { BySink, Appended, SharedWithAnotherWriter };
+    const std::string line[] = {"line 0 of the events, 30 bytes\n", "line 1 of the events, 30 bytes\n",
+                                "line 2 of the events, 30 bytes\n"};
+    const struct {
+        const char* what;
+        Opened opened;
+        std::string before;  // in the file before the run
+        std::string after;
+    } cases[] = {
+        {"a file it made", Opened::BySink, "", line[0] + line[1] + line[2]},
+        {"appended to", Opened::Appended, "an earlier run\n", "an earlier run\n" + line[0] + line[1]},
+        {"sharing its offset", Opened::SharedWithAnotherWriter, "", line[0] + "a tuning line\n" + line[1]},
+    };
+    for (const auto& c : cases) {
+        const fs::path path = dir_ / "events.jsonl";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.before;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+            const rlimit limit{100, 100};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+            std::string error;
+            std::unique_ptr<OutputSink> sink;
+            int other = -1;
+            if (c.opened == Opened::BySink) {
+                sink = OutputSink::openFile(path.string(), "events", error);
+            } else {
+                const int fd = ::open(path.c_str(), O_WRONLY | (c.opened == Opened::Appended ? O_APPEND : O_TRUNC));
+                if (fd < 0) ::_exit(3);
+                other = ::dup(fd);
+                sink = std::make_unique<OutputSink>(fd, true, "events", path.string());
+            }
+            if (!sink) ::_exit(3);
+            std::ostream out(sink.get());
+            out << line[0];
+            sink->flushLines();
+            if (c.opened == Opened::SharedWithAnotherWriter && ::write(other, "a tuning line\n", 14) != 14) ::_exit(5);
+            for (int i = 1; i < 10; ++i) out << "line " << i << " of the events, 30 bytes\n";
+            const bool ok = sink->flushLines();
+            const bool reason = sink->error() == "cannot write events to " + path.string() + ": File too large";
+            ::_exit(!ok && reason ? 0 : 4);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << c.what;
+        EXPECT_EQ(readFile(path), c.after) << c.what;
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    const std::string text = readFile(path);
-    EXPECT_EQ(text, "line 0 of the events, 30 bytes\nline 1 of the events, 30 bytes\nline 2 of the events, 30 bytes\n");
 }
 
 }  // namespace
