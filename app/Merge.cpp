@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "OutputFile.h"
+#include "engine/OutputFile.h"
 #include "OutputSink.h"
 #include "PartialResult.h"
 #include "RunSummary.h"

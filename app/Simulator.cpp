@@ -12,7 +12,7 @@
 #include "Interrupt.h"
 #include "MatchPool.h"
 #include "MatchRunner.h"
-#include "OutputFile.h"
+#include "engine/OutputFile.h"
 #include "OutputSink.h"
 #include "PartialResult.h"
 #include "PngFile.h"

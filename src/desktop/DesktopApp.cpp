@@ -1,8 +1,10 @@
 #include "desktop/DesktopApp.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -24,7 +26,7 @@
 #include "desktop/SettingsPath.h"
 #include "desktop/UiLayer.h"
 #include "desktop/Window.h"
-#include "engine/AtomicFile.h"
+#include "engine/OutputFile.h"
 #include "engine/StderrLog.h"
 #include "engine/UserDataFolder.h"
 #include "engine/UserLocale.h"
@@ -135,9 +137,11 @@ int runDesktop(const DesktopOptions& options) {
             const std::uint64_t now = game.screenSignature();
             if (now != dumpedControls || frame == 1) {
                 dumpedControls = now;
-                const std::string why = writeFileAtomically(options.dumpLayoutPath, game.screenJson() + "\n");
-                if (!why.empty()) {
-                    std::cerr << "hueland: cannot write the layout to " << options.dumpLayoutPath << ": " << why << "\n";
+                // A driver may hand a FIFO or /dev/stdout: written in place, never replaced.
+                std::string why;
+                const auto file = OutputFile::open(options.dumpLayoutPath, "layout", why);
+                if (!file || !file->commit(game.screenJson() + "\n", why)) {
+                    std::cerr << "hueland: " << why << "\n";
                     layoutDumpFailed = true;
                 }
             }
@@ -180,6 +184,7 @@ int runDesktop(const DesktopOptions& options) {
     // After a watched match's results show, the window stays this long, then closes.
     constexpr double kWatchLingerSeconds = 3.0;
     double watchEndedAt = -1.0;
+    bool watchOutputFailed = false;
     const Uint64 started = SDL_GetPerformanceCounter();
     Uint64 previous = started;
     bool quit = false;
@@ -225,6 +230,11 @@ int runDesktop(const DesktopOptions& options) {
         if (const std::string* results = game.watchResults(); results && watchEndedAt < 0) {
             std::cout << *results << std::flush;
             watchEndedAt = clock;
+            // The table is what watching promises; a full disk or a closed output is an error.
+            if (!std::cout) {
+                std::cerr << "hueland: cannot write the results to standard output: " << std::strerror(errno) << "\n";
+                watchOutputFailed = true;
+            }
         }
         if (window->contextLost()) {
             // Nothing can be drawn any more; the name reached the store file when it was edited.
@@ -271,6 +281,7 @@ int runDesktop(const DesktopOptions& options) {
             code = 1;
         }
     }
+    if (layoutDumpFailed || watchOutputFailed) code = 1;
     if (!options.frameStatsPath.empty() && !writeFrameStats(options.frameStatsPath, frameStats)) {
         std::cerr << "hueland: cannot write the frame statistics to " << options.frameStatsPath << "\n";
         code = 1;

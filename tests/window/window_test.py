@@ -42,6 +42,7 @@ import os
 import re
 import shutil
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -528,6 +529,32 @@ def case_closed_stderr(s):
     check(os.path.getsize(s.path("closed.png")) > 0, "no screenshot")
 
 
+def case_layout_paths(s):
+    # A driver may point the layout report at a FIFO or a link (/dev/stdout is one): before, it
+    # was renamed over, a device or FIFO replaced by a plain file, and a failed report exited 0.
+    fifo, target, link = s.path("layout.fifo"), s.path("target.json"), s.path("link.json")
+    os.mkfifo(fifo)
+    with open(target, "w", encoding="utf-8") as f:
+        f.write("old\n")
+    os.symlink("target.json", link)
+    reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+    try:
+        for path in (fifo, link):
+            s.run_game("--frames", "30", "--data-dir", s.path("data"), "--dump-layout", path)
+        got = os.read(reader, 1 << 16).decode(errors="replace")
+    finally:
+        os.close(reader)
+    check(stat.S_ISFIFO(os.lstat(fifo).st_mode) and '"menu"' in got, f"the FIFO was replaced or got nothing ({got!r})")
+    check(os.path.islink(link), "the link was replaced by a file")
+    with open(target, encoding="utf-8") as f:
+        check('"menu"' in f.read(), "the link's file does not hold the layout")
+    done = subprocess.run([s.args.game, "--frames", "30", "--data-dir", s.path("data"), "--dump-layout",
+                           s.path("no-such-folder/layout.json")], env=s.env, capture_output=True, timeout=90)
+    err = done.stderr.decode(errors="replace")
+    check(done.returncode == 1 and "cannot write the layout to" in err,
+          f"a layout that cannot be written exited {done.returncode}:\n{err}")
+
+
 def case_pause(s):
     # Under a window manager, which minimises and restores windows as a desktop does.
     s.start_window_manager()
@@ -724,8 +751,20 @@ def case_install(s):
 
 def case_watch(s):
     png = s.path("watched.png")
+    # Beside it, the same match with nowhere to write its table: a failure, said once.
+    with open("/dev/full", "wb") as full:
+        lost = subprocess.Popen([s.args.game, "--watch", "5:3", "--data-dir", s.path("data-full")], env=s.env,
+                                stdout=full, stderr=subprocess.PIPE)
     _, table = s.run_game("--watch", "5:3", "--data-dir", s.path("data"), "--frames", "100000", "--screenshot", png,
                           timeout=150, output=True)
+    try:
+        _, lost_err = lost.communicate(timeout=60)
+    except subprocess.TimeoutExpired:
+        lost.kill()
+        raise Failure("the watch with a full standard output did not end")
+    lost_err = lost_err.decode(errors="replace")
+    check(lost.returncode == 1 and "cannot write the results to standard output" in lost_err,
+          f"a watch whose table could not be written exited {lost.returncode}:\n{lost_err}")
     check(read_png(png).width == 540, "the watched match's last picture is not the window's")
     done = subprocess.run([s.args.game, "simulate", "--seed", "5", "--matches", "3"], capture_output=True,
                           timeout=120)
@@ -887,6 +926,7 @@ CASES = {
     "laptop": case_laptop,
     "error-dialog": case_error_dialog,
     "closed-stderr": case_closed_stderr,
+    "layout-paths": case_layout_paths,
     "match": case_match,
     "pause": case_pause,
     "drag-right": lambda s: case_drag(s, "right"),

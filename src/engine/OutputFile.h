@@ -1,7 +1,7 @@
 #pragma once
-// A file the command line was told to write (the chart, the snapshot), opened before the run
-// so that a path that cannot be written fails at once, with the system's reason, instead of
-// after hours of matches.
+// A file the command line was told to write (the chart, the snapshot, the window's layout
+// report), opened before the run so that a path that cannot be written fails at once, with the
+// system's reason, instead of after hours of matches.
 //
 // A regular file, or a new one, is written to a temporary file beside it (created afresh,
 // O_EXCL) and renamed over it only once every byte is on disk: a failure never removes or
