@@ -93,7 +93,16 @@ bool InputRouter::steeringKey(PointerState::Key key, bool down) {
     return true;
 }
 
-void InputRouter::releaseAll() { pointer_.releaseAll(); }
+void InputRouter::releaseAll() {
+    pointer_.releaseAll();
+    // A press a button holds is cancelled too: its own up may never come, and until it did
+    // every new press would steer, and its release click the old button.
+    if (mouseOnUi_ || touchOnUi_) {
+        mouseOnUi_ = touchOnUi_ = false;
+        ui_.cancel();
+        ui_.leave();
+    }
+}
 
 bool InputRouter::command(Command command) {
     if (ui_.isEditing()) return false;

@@ -40,7 +40,8 @@ public:
     // or no such button is shown).
     enum class Command { ToggleSound, SoundQuieter, SoundLouder, PressMain, PressCancel };
     bool command(Command command);
-    // Focus lost or the view hidden: everything held lets go.
+    // Focus lost or the view hidden: everything held lets go, a press a button holds as a
+    // cancel (the button does not click).
     void releaseAll();
 
     UiInput& ui() { return ui_; }

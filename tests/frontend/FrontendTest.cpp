@@ -146,6 +146,42 @@ TEST(FrontendTest, WhileAFingerHoldsAButtonASecondFingerSteers) {
     EXPECT_FALSE(in.pointerUp(Source::Touch, 2, 300, 120));
 }
 
+// The host lost the player (focus, a hidden page) while a press held a button, and that press's
+// own up may never come. Before, the UI kept it: every new finger steered, and a mouse press on
+// the arena released over the old button clicked it.
+TEST(FrontendTest, APressOnAButtonLetsGoWhenTheHostLetsGoOfEverything) {
+    const struct {
+        Source source;
+        long first, second;
+    } cases[] = {{Source::Touch, 1, 2}, {Source::Mouse, 0, 0}};
+    for (const auto& c : cases) {
+        Host h;
+        h.game.begin(false);
+        const nlohmann::json screen = h.settled();
+        const auto middle = [&](const char* name, float& x, float& y) {
+            const nlohmann::json control = *Host::control(screen, name);
+            x = control["x"].get<float>() + control["w"].get<float>() / 2;
+            y = control["y"].get<float>() + control["h"].get<float>() / 2;
+        };
+        float nx = 0, ny = 0, sx = 0, sy = 0;
+        middle("Next Colour", nx, ny);
+        middle("Start", sx, sy);
+        InputRouter& in = h.game.input();
+        const int colour = h.game.handles().skins->colorIndex();
+        ASSERT_TRUE(in.pointerDown(c.source, c.first, nx, ny));
+        in.releaseAll();
+        h.frame();
+        // A press on the bare arena let go over the old button presses nothing.
+        EXPECT_FALSE(in.pointerDown(c.source, c.second, 270, 480));
+        in.pointerUp(c.source, c.second, nx, ny);
+        h.frame();
+        EXPECT_EQ(h.game.handles().skins->colorIndex(), colour) << "the old press clicked Next Colour";
+        EXPECT_TRUE(in.pointerDown(c.source, c.second, sx, sy)) << "a new press on Start is the button's";
+        in.pointerUp(c.source, c.second, sx, sy);
+        EXPECT_FALSE(h.frame()["menu"]) << "Start clicked";
+    }
+}
+
 // The marks over the arena only show: a drag begun on the warning line or on the player's
 // "YOU" tag steers, upright and sideways. Before, their opaque bands took the press, and the
 // pawn went on where it was going for most of every match.
