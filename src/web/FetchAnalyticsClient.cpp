@@ -16,7 +16,8 @@ bool isHttp(std::string_view url) { return url.starts_with("http://") || url.sta
 std::string shown(std::string_view url) {
     const std::size_t scheme = url.find("://");
     std::string_view rest = url.substr(scheme == std::string_view::npos ? 0 : scheme + 3);
-    const std::size_t end = rest.find_first_of("/?#");
+    // A browser reads a backslash as a slash, so it ends the host too.
+    const std::size_t end = rest.find_first_of("/\\?#");
     std::string_view host = rest.substr(0, end);
     if (const std::size_t at = host.rfind('@'); at != std::string_view::npos) host = host.substr(at + 1);
     return printableForLog(std::string(url.substr(0, scheme == std::string_view::npos ? 0 : scheme + 3)) +

@@ -302,12 +302,13 @@ describe('the privacy-policy control', () => {
 
 describe('remote values', () => {
   // The page's settings point the game at a remote-values address served by the test.
-  async function serveWith(remote) {
+  // `path` as the settings spell it; a browser reads a backslash as a slash.
+  async function serveWith(remote, path = '/values') {
     const hanging = [];
     const server = await serve({
       '/settings.json': (req, res) => {
         res.writeHead(200, { 'Content-Type': 'application/json' });
-        res.end(JSON.stringify({ remoteValuesUrl: `http://${req.headers.host}/values`, houseAdLoadSeconds: 1 }));
+        res.end(JSON.stringify({ remoteValuesUrl: `http://${req.headers.host}${path}`, houseAdLoadSeconds: 1 }));
       },
       '/values': (req, res) => remote(req, res, hanging),
     });
@@ -351,6 +352,7 @@ describe('remote values', () => {
     { name: 'a server that never answers', remote: (req, res, held) => held.push(res), log: /no answer within 10 s/ },
     { name: 'a NUL after a good object', remote: (req, res) => res.end('{"a":"1"}\u0000'), log: /NUL/ },
     { name: 'garbage', remote: (req, res) => res.end('{"a": tru'), log: /not usable/ },
+    { name: 'garbage from an address whose path starts with a backslash', path: '\\values', remote: (req, res) => res.end('{"a": tru'), log: /not usable/ },
     {
       name: 'an answer that never ends',
       remote: sendForever,
@@ -361,7 +363,7 @@ describe('remote values', () => {
   ];
   for (const c of cases) {
     test(`${c.name} keeps the frames coming and the defaults in play`, { timeout: 90000 }, async () => {
-      const server = await serveWith(c.remote);
+      const server = await serveWith(c.remote, c.path);
       const page = await freshPage(browser);
       try {
         await open(page, `${server.base}/?autostart&seed=8`);
@@ -388,7 +390,7 @@ describe('remote values', () => {
         assert.equal(await page.evaluate(() => window.hueland.inMatch), true, 'the match plays on');
         assert.ok(!page.logs.some((l) => /KILL_SECONDS/.test(l)), 'no tuning was applied');
         // Only the host is named: a key may sit in the address's path.
-        assert.ok(!page.logs.some((l) => l.includes('/values')), `the path reached the log:\n${page.logs.join('\n')}`);
+        assert.ok(!page.logs.some((l) => /[/\\]values/.test(l)), `the path reached the log:\n${page.logs.join('\n')}`);
         c.check?.();
         assert.deepEqual(page.logs.filter((l) => l.startsWith('page error')), []);
       } finally {
