@@ -18,7 +18,8 @@ build_packages=(
   dbus-daemon parallel
 )
 # The desktop game: window and input, text, OpenGL, its font and fallback fonts with Chinese,
-# Japanese and Korean letters and with emoji, remote values over HTTP(S), reminders through the
+# Japanese and Korean letters and with emoji, the direction of Hebrew and Arabic within a line,
+# remote values over HTTP(S), reminders through the
 # desktop's notification service; ALSA only to silence its own console lines, X11 only to ask
 # whether a window manager runs.
 # Installed by default too, so that the play and test commands stay the same once the
@@ -26,7 +27,7 @@ build_packages=(
 desktop_packages=(
   libsdl2-dev libsdl2-ttf-dev libepoxy-dev libgl-dev fonts-dejavu-core fonts-droid-fallback fonts-symbola
   libcurl4-openssl-dev
-  libfontconfig-dev libnotify-dev libpng-dev libasound2-dev libx11-dev
+  libfontconfig-dev libfribidi-dev libnotify-dev libpng-dev libasound2-dev libx11-dev
 )
 # The real-window tests and the install check: a virtual X screen drawn by Mesa's software
 # renderer, input sent to it and window properties read from it, a window manager for

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <numeric>
 #include <filesystem>
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
+#include <fribidi.h>
 
 #include "engine/AtomicFile.h"
 #include "frontend/Utf8Edit.h"
@@ -112,13 +114,37 @@ int TextRenderer::fallbackFor(char32_t cp) {
     return found;
 }
 
+void TextRenderer::resolveLevels() {
+    codePoints_.clear();
+    for (std::size_t pos = 0; pos < scratch_.size();) codePoints_.push_back(next(scratch_, pos));
+    const auto n = static_cast<FriBidiStrIndex>(codePoints_.size());
+    bidiTypes_.resize(codePoints_.size());
+    brackets_.resize(codePoints_.size());
+    levels_.assign(codePoints_.size(), 0);
+    static_assert(sizeof(FriBidiChar) == sizeof(std::uint32_t) && sizeof(FriBidiCharType) == sizeof(std::uint32_t) &&
+                  sizeof(FriBidiBracketType) == sizeof(std::uint32_t) && sizeof(FriBidiLevel) == sizeof(std::int8_t));
+    const auto* chars = reinterpret_cast<const FriBidiChar*>(codePoints_.data());
+    auto* types = reinterpret_cast<FriBidiCharType*>(bidiTypes_.data());
+    auto* brackets = reinterpret_cast<FriBidiBracketType*>(brackets_.data());
+    fribidi_get_bidi_types(chars, n, types);
+    fribidi_get_bracket_types(chars, n, types, brackets);
+    // Every line is the game's English, a name in it or alone: left to right, as the page's
+    // canvas lays it out, with a Hebrew or Arabic stretch turned within it.
+    FriBidiParType base = FRIBIDI_PAR_LTR;
+    if (!fribidi_get_par_embedding_levels_ex(types, brackets, n, &base, reinterpret_cast<FriBidiLevel*>(levels_.data())))
+        levels_.assign(codePoints_.size(), 0);
+}
+
 bool TextRenderer::splitRuns(int pixelSize) {
     runs_.clear();
     TTF_Font* main = face(0, pixelSize);
     if (!main) return false;
-    for (std::size_t pos = 0; pos < scratch_.size();) {
+    resolveLevels();
+    std::size_t index = 0;
+    for (std::size_t pos = 0; pos < scratch_.size(); ++index) {
         const std::size_t at = pos;
         const char32_t cp = next(scratch_, pos);
+        const int level = levels_[index];
         int font = 0;
         if (!runs_.empty() && runs_.back().font != 0) {
             // Spaces and marks between fallback letters stay in their run when it has them.
@@ -130,10 +156,31 @@ bool TextRenderer::splitRuns(int pixelSize) {
             TTF_Font* f = other ? face(other, pixelSize) : nullptr;
             if (f && TTF_GlyphIsProvided32(f, cp)) font = other;
         }
-        if (runs_.empty() || runs_.back().font != font)
-            runs_.push_back({at, pos, font, 0});
+        if (runs_.empty() || runs_.back().font != font || runs_.back().level != level)
+            runs_.push_back({at, pos, font, 0, level});
         else
             runs_.back().end = pos;
+    }
+    // From the highest level down to the lowest odd one, each stretch of runs at that level or
+    // above turns round.
+    order_.resize(runs_.size());
+    std::iota(order_.begin(), order_.end(), std::size_t{0});
+    int highest = 0, lowestOdd = 127;
+    for (const Run& run : runs_) {
+        highest = std::max(highest, run.level);
+        if (run.level % 2 == 1) lowestOdd = std::min(lowestOdd, run.level);
+    }
+    for (int level = highest; level >= lowestOdd; --level) {
+        for (std::size_t i = 0; i < order_.size();) {
+            if (runs_[order_[i]].level < level) {
+                ++i;
+                continue;
+            }
+            std::size_t j = i;
+            while (j < order_.size() && runs_[order_[j]].level >= level) ++j;
+            std::reverse(order_.begin() + static_cast<std::ptrdiff_t>(i), order_.begin() + static_cast<std::ptrdiff_t>(j));
+            i = j;
+        }
     }
     return true;
 }
@@ -213,19 +260,19 @@ TTF_Font* TextRenderer::face(int font, int pixelSize) {
     return opened;
 }
 
-void TextRenderer::prepareShaping(TTF_Font* font, std::string_view text) {
-    // The first strong letter decides, as a paragraph's base direction does.
+void TextRenderer::prepareShaping(TTF_Font* font, std::string_view text, bool rightToLeft) {
+    // The run's first letter names its script.
     const char* script = "Latn";
-    TTF_Direction direction = TTF_DIRECTION_LTR;
+    const TTF_Direction direction = rightToLeft ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR;
     for (std::size_t pos = 0; pos < text.size();) {
         const char32_t cp = next(text, pos);
         if (cp >= 0x0590 && cp <= 0x05FF) {
-            script = "Hebr", direction = TTF_DIRECTION_RTL;
+            script = "Hebr";
             break;
         }
         if ((cp >= 0x0600 && cp <= 0x06FF) || (cp >= 0x0750 && cp <= 0x077F) || (cp >= 0xFB50 && cp <= 0xFDFF) ||
             (cp >= 0xFE70 && cp <= 0xFEFF)) {
-            script = "Arab", direction = TTF_DIRECTION_RTL;
+            script = "Arab";
             break;
         }
         if ((cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z') || (cp >= 0x00C0 && cp < 0x0590)) break;
@@ -250,7 +297,7 @@ bool TextRenderer::measure(std::string_view text, int pixelSize, int& width, int
     if (scratch_.empty()) return false;
     if (!splitRuns(pixelSize)) return false;
     if (runs_.size() == 1 && runs_[0].font == 0) {
-        prepareShaping(font, scratch_);
+        prepareShaping(font, scratch_, runs_[0].level % 2 == 1);
         if (TTF_SizeUTF8(font, scratch_.c_str(), &width, &height) != 0) return false;
         runs_[0].width = width;
         return width > 0;
@@ -260,7 +307,7 @@ bool TextRenderer::measure(std::string_view text, int pixelSize, int& width, int
         runText_.assign(scratch_, run.begin, run.end - run.begin);
         int w = 0, h = 0;
         if (!f) return false;
-        prepareShaping(f, runText_);
+        prepareShaping(f, runText_, run.level % 2 == 1);
         if (TTF_SizeUTF8(f, runText_.c_str(), &w, &h) != 0) return false;
         run.width = w;
         width += w;
@@ -291,10 +338,11 @@ bool TextRenderer::rasterize(std::string_view text, int pixelSize, TextBitmap& o
     out.height = std::max(h, ascent + descent);
     out.coverage.assign(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height), 0);
     int x = 0;
-    for (const Run& run : runs_) {
+    for (const std::size_t index : order_) {
+        const Run& run = runs_[index];
         TTF_Font* f = face(run.font, pixelSize);
         runText_.assign(scratch_, run.begin, run.end - run.begin);
-        prepareShaping(f, runText_);
+        prepareShaping(f, runText_, run.level % 2 == 1);
         SDL_Surface* surface = TTF_RenderUTF8_Blended(f, runText_.c_str(), SDL_Color{255, 255, 255, 255});
         if (!surface) return false;
         if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {

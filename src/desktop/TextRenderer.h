@@ -57,21 +57,25 @@ private:
         std::string path;
         std::vector<unsigned char> data;  // every face of this file reads from it
     };
-    // A stretch of the text drawn with one font.
+    // A stretch of the text drawn with one font in one direction.
     struct Run {
         std::size_t begin = 0, end = 0;  // bytes of scratch_
         int font = 0;
         int width = 0;
+        int level = 0;  // its bidi embedding level: odd is right to left
     };
     TextRenderer(std::string path, std::vector<unsigned char> fontData);
     TTF_Font* face(int pixelSize) { return face(0, pixelSize); }
     TTF_Font* face(int font, int pixelSize);
     // The fallback font (an index of fonts_) with a glyph for `cp`, or 0 when none has one.
     int fallbackFor(char32_t cp);
-    // Splits scratch_ into runs_ by font. False when a face cannot be opened.
+    // Splits scratch_ into runs_ by font and bidi level, and puts them in drawing order in
+    // order_. False when a face cannot be opened.
     bool splitRuns(int pixelSize);
-    // Sets the shaping direction and script for `text` (right to left for Hebrew and Arabic).
-    void prepareShaping(TTF_Font* font, std::string_view text);
+    // Resolves each code point's bidi level into levels_.
+    void resolveLevels();
+    // Sets the shaping direction and the script for `text` (Hebrew, Arabic or Latin).
+    void prepareShaping(TTF_Font* font, std::string_view text, bool rightToLeft);
 
     std::vector<FontFile> fonts_;
     std::map<std::pair<int, int>, TTF_Font*> faces_;  // (font, pixel size)
@@ -79,6 +83,10 @@ private:
     FcConfig* fontconfig_ = nullptr;  // loaded on the first missing letter
     bool fontconfigFailed_ = false;
     std::vector<Run> runs_;
+    std::vector<std::size_t> order_;  // runs_ left to right as drawn
+    std::vector<std::uint32_t> codePoints_;
+    std::vector<std::uint32_t> bidiTypes_, brackets_;
+    std::vector<std::int8_t> levels_;
     std::string runText_;
     std::string scratch_;
     std::size_t rasterCount_ = 0;

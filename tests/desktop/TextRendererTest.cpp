@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <fstream>
 #include <numeric>
+#include <string>
+#include <vector>
 
 namespace hl {
 namespace {
@@ -55,6 +57,46 @@ TEST(TextRendererTest, UnusableFontFileIsOneClearLine) {
     std::remove(notAFont.c_str());
 }
 
+
+// A line that mixes Hebrew or Arabic with Latin letters runs left to right, each stretch in its
+// own direction: it draws as its stretches drawn alone, side by side. Before, the first strong
+// letter turned the whole line, and a Hebrew name made the warning line read backwards.
+TEST(TextRendererTest, AMixedLineDrawsEachStretchInItsOwnDirection) {
+    std::string error;
+    auto text = TextRenderer::create("", error);
+    ASSERT_NE(text, nullptr) << error;
+    const std::string shalom = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
+    const std::string olam = "\xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D";
+    const std::string muhammad = "\xD9\x85\xD8\xAD\xD9\x85\xD8\xAF";
+    const struct {
+        std::string line;
+        std::vector<std::string> drawn;  // left to right
+    } cases[] = {
+        {shalom + " will be eliminated in 4 secs", {shalom, " will be eliminated in 4 secs"}},
+        {"Dan " + shalom + " " + olam, {"Dan ", shalom + " " + olam}},
+        {"Ann " + shalom + " and Bob", {"Ann ", shalom, " and Bob"}},
+        {muhammad + " will be eliminated in 4 secs", {muhammad, " will be eliminated in 4 secs"}},
+    };
+    for (const auto& c : cases) {
+        TextBitmap whole;
+        ASSERT_TRUE(text->rasterize(c.line, 24, whole)) << c.line;
+        int x = 0;
+        for (const std::string& part : c.drawn) {
+            TextBitmap alone;
+            ASSERT_TRUE(text->rasterize(part, 24, alone)) << part;
+            ASSERT_EQ(alone.height, whole.height) << part;
+            ASSERT_LE(x + alone.width, whole.width) << part;
+            bool same = true;
+            for (int y = 0; y < alone.height && same; ++y)
+                for (int px = 0; px < alone.width && same; ++px)
+                    same = alone.coverage[static_cast<std::size_t>(y * alone.width + px)] ==
+                           whole.coverage[static_cast<std::size_t>(y * whole.width + x + px)];
+            EXPECT_TRUE(same) << "\"" << part << "\" is not drawn where it belongs in \"" << c.line << "\"";
+            x += alone.width;
+        }
+        EXPECT_EQ(x, whole.width) << c.line;
+    }
+}
 
 // Letters the main font lacks come from a fallback font fontconfig offers for them: two
 // different ideographs draw as two different shapes, where the missing-glyph box would be the
