@@ -1,5 +1,7 @@
 #include "engine/FileKeyValueStore.h"
 
+#include "engine/LogText.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -72,8 +74,9 @@ void FileKeyValueStore::load() {
         if (value.is_string()) {
             values_.insert_or_assign(key, value.get_ref<const std::string&>());
         } else {
-            // The key name is ours; the value is not echoed, it could be anything.
-            log_.line("store file " + path_ + ": ignoring \"" + key + "\", its value is " +
+            // The value is not echoed, it could be anything; the key is made printable, since
+            // the file may hold anything (a terminal's escape codes).
+            log_.line("store file " + path_ + ": ignoring \"" + printableForLog(key) + "\", its value is " +
                       withArticle(value.type_name()) + ", not text");
         }
     }

@@ -99,18 +99,6 @@ private:
 
 }  // namespace
 
-std::string printableForLog(std::string_view text, std::size_t limit) {
-    std::string out;
-    const std::size_t n = text.size() < limit ? text.size() : limit;
-    out.reserve(n + 3);
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        out += (c >= 0x20 && c < 0x7f) ? static_cast<char>(c) : '?';
-    }
-    if (text.size() > limit) out += "...";
-    return out;
-}
-
 std::optional<RemoteValueMap> parseRemoteValues(std::string_view body, std::string& error) {
     error.clear();
     if (body.size() > kRemoteValuesMaxBytes) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/LogText.h"  // printableForLog, for the callers that log what they read
+
 namespace hl {
 
 using RemoteValueMap = std::map<std::string, std::string, std::less<>>;
@@ -21,9 +23,5 @@ inline constexpr std::size_t kRemoteValuesMaxBytes = 64 * 1024;
 // kRemoteValuesMaxBytes. Texts in `error` that came from the body are reduced to printable
 // ASCII and shortened, so it is safe to log.
 std::optional<RemoteValueMap> parseRemoteValues(std::string_view body, std::string& error);
-
-// `text` made safe for one log line: control and non-ASCII bytes become '?', and anything past
-// `limit` bytes becomes "...".
-std::string printableForLog(std::string_view text, std::size_t limit = 40);
 
 }  // namespace hl

@@ -175,6 +175,11 @@ TEST_F(FileKeyValueStoreTest, DamagedFileIsReportedOnceAndKeptAsideByTheNextSave
          R"({"best": 12, "name": "Ann"})",
          {"ignoring \"best\", its value is a number"},
          {{"name", "Ann"}}},
+        // A terminal's escape codes and a line break in a key reach the log as '?'.
+        {"a key of control characters",
+         "{\"\\u001b[2J\\u001b[31mfake\\nline\": 1, \"name\": \"Ann\"}",
+         {"ignoring \"?[2J?[31mfake?line\", its value is a number"},
+         {{"name", "Ann"}}},
         {"a file far too large for settings",
          "{\"name\": \"Ann\"}" + std::string(2u << 20, ' '),
          {"unreadable (File too large)"},
