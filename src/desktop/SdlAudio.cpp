@@ -38,13 +38,14 @@ std::unique_ptr<SdlAudio> SdlAudio::open(Mixer& mixer, Log& log) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    std::unique_ptr<SdlAudio> audio(new SdlAudio(mixer, device, want.freq));
+    std::unique_ptr<SdlAudio> audio(new SdlAudio(mixer, log, device, want.freq));
     SDL_PauseAudioDevice(device, 0);
     return audio;
 }
 
-SdlAudio::SdlAudio(Mixer& mixer, std::uint32_t device, int rate)
+SdlAudio::SdlAudio(Mixer& mixer, Log& log, std::uint32_t device, int rate)
     : mixer_(mixer),
+      log_(log),
       device_(device),
       leadFrames_(static_cast<int>(std::lround(kLeadSeconds * rate))),
       buffer_(static_cast<std::size_t>(leadFrames_) * 2) {}
@@ -55,6 +56,12 @@ SdlAudio::~SdlAudio() {
 }
 
 void SdlAudio::pump() {
+    if (lost_) return;
+    if (SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
+        lost_ = true;
+        log_.line("hueland: the sound device was lost; playing silent");
+        return;
+    }
     const int queued = static_cast<int>(SDL_GetQueuedAudioSize(device_) / (2 * sizeof(std::int16_t)));
     const int missing = leadFrames_ - queued;
     if (missing <= 0) return;

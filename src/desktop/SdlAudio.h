@@ -25,15 +25,18 @@ public:
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
 
-    // Mixes what the queue lacks and hands it to the device. Call once a frame.
+    // Mixes what the queue lacks and hands it to the device. Call once a frame. A device that
+    // went away (unplugged, its server gone) is one log line, and the game plays on silent.
     void pump();
     // Frames handed to the device since open.
     std::uint64_t framesQueued() const { return queued_; }
 
 private:
-    SdlAudio(Mixer& mixer, std::uint32_t device, int rate);
+    SdlAudio(Mixer& mixer, Log& log, std::uint32_t device, int rate);
     Mixer& mixer_;
+    Log& log_;
     std::uint32_t device_;
+    bool lost_ = false;
     int leadFrames_;
     std::vector<std::int16_t> buffer_;
     std::uint64_t queued_ = 0;

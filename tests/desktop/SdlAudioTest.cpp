@@ -97,5 +97,29 @@ TEST(SdlAudio, NoDeviceIsOneLineAndNoSound) {
     unsetenv("SDL_AUDIODRIVER");
 }
 
+// A device whose writes fail (the disk driver onto a full disk, as an unplugged card) stops;
+// before, the game went silent with nothing said.
+TEST(SdlAudio, ADeviceLostWhilePlayingIsOneLine) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/full", 1);
+    setenv("SDL_DISKAUDIODELAY", "5", 1);
+    static const CueBank bank;
+    Mixer mixer(bank);
+    CaptureLog log;
+    {
+        auto audio = SdlAudio::open(mixer, log);
+        ASSERT_NE(audio, nullptr) << (log.lines.empty() ? "" : log.lines.front());
+        mixer.startLoop(Cue::MatchLoop, 0.5f);
+        for (int i = 0; i < 40; ++i) {
+            audio->pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+    }
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("sound device was lost"), std::string::npos) << log.lines[0];
+}
+
 }  // namespace
 }  // namespace hl
