@@ -10,11 +10,15 @@ namespace hl {
 namespace {
 constexpr auto kQuiet = std::chrono::seconds(1);             // short runs print nothing
 constexpr auto kRedraw = std::chrono::milliseconds(200);    // a terminal need not see more
+// Wider than the longest line; a literal, so a hide() per match allocates nothing.
+constexpr char kWipe[] = "\r                                                            \r";
 }  // namespace
 
 Progress::Progress(std::ostream& err, bool enabled, long long total) : err_(err), enabled_(enabled), total_(total) {}
 
 bool Progress::wanted(const std::ostream& err) { return &err == &std::cerr && ::isatty(STDERR_FILENO) == 1; }
+
+bool Progress::besideStandardOutput() { return ::isatty(STDOUT_FILENO) == 1; }
 
 void Progress::update(long long done) {
     if (!enabled_) return;
@@ -30,10 +34,12 @@ void Progress::update(long long done) {
     drawn_ = true;
 }
 
-void Progress::finish() {
+void Progress::hide() {
     if (!drawn_) return;
-    err_ << "\r" << std::string(60, ' ') << "\r" << std::flush;
+    err_ << kWipe << std::flush;
     drawn_ = false;
 }
+
+void Progress::finish() { hide(); }
 
 }  // namespace hl

@@ -407,6 +407,13 @@ int runSimulator(const SimulatorOptions& o, std::ostream& out, std::ostream& err
     int code = 0;
     bool interrupted = false;
     Progress progress(err, Progress::wanted(err), static_cast<long long>(tasks.size()));
+    // On a terminal that shows standard output too, a line printed after the progress line
+    // would continue it: the progress line is wiped first, and update() draws it again.
+    const bool besideOut = Progress::besideStandardOutput();
+    const auto print = [&]() -> std::ostream& {
+        if (besideOut) progress.hide();
+        return out;
+    };
     if (sharded) {
         PartialHeader header;
         header.version = HUELAND_VERSION;
@@ -426,7 +433,7 @@ int runSimulator(const SimulatorOptions& o, std::ostream& out, std::ostream& err
         }
         const std::size_t point = tasks[i].setup < points ? tasks[i].setup : points - 1;
         if (i == 0) err << r.log;  // the tuning lines, once: every match is tuned alike
-        if (events) *events << r.events;
+        if (events) (events == &out ? print() : *events) << r.events;
         if (!r.problem.empty()) {
             progress.finish();
             err << "hueland simulate: match " << r.match;
@@ -445,12 +452,12 @@ int runSimulator(const SimulatorOptions& o, std::ostream& out, std::ostream& err
         if (sharded) {
             // A sweep's point goes out once the slice has played its last match there.
             if (!sweep)
-                out << PartialResult::match(r, tables);
+                print() << PartialResult::match(r, tables);
             else if (i + 1 == tasks.size() || tasks[i + 1].setup != tasks[i].setup)
-                out << PartialResult::point(point, r.match - perPoint[point].matches() + 1, perPoint[point]);
+                print() << PartialResult::point(point, r.match - perPoint[point].matches() + 1, perPoint[point]);
         } else {
-            if (tables) out << r.table;
-            if (sweep && r.match == o.matches) out << sweep->csvRow(point, perPoint[point]);
+            if (tables) print() << r.table;
+            if (sweep && r.match == o.matches) print() << sweep->csvRow(point, perPoint[point]);
         }
         if (!r.ground.empty()) last = std::move(r);
         if (writeFailed(false)) {

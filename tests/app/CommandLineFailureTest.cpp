@@ -1,14 +1,18 @@
 // The real `hueland simulate` binary when its output cannot go where it was told: a full
 // device, a closed standard output, an events path that cannot be opened, and Ctrl-C in the
 // middle of a long run. A failure is never reported as success: one line with the system's
-// reason and exit code 1, or 130 after an interrupt with the summary of what was played.
+// reason and exit code 1, or 130 after an interrupt with the summary of what was played. And
+// one terminal for both streams, where the progress line must keep out of what is printed.
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -307,6 +311,87 @@ TEST_F(CommandLineFailureTest, CtrlCFinishesTheLinePrintsTheSummarySoFarAndExits
         << r.out.substr(at + 1);
     EXPECT_EQ(countLines(r.out, "Match "), ended);
     EXPECT_EQ(r.err, "hueland simulate: interrupted after " + std::to_string(ended) + " of 100000 matches\n");
+}
+
+// A shell's terminal shows both streams. The progress line is rewritten there with carriage
+// returns and no line end, so whatever standard output prints next would go on in its row
+// ("2771/3000 matches, 291 per s, 1 s left   Match 2772: lost after 35.0 s").
+TEST_F(CommandLineFailureTest, OnOneTerminalForBothStreamsNoPrintedLineSharesTheProgressRow) {
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+    } runs[] = {
+        {"the tables", {"--matches", "100000", "--jobs", "2"}},
+        {"events on standard output", {"--matches", "100000", "--jobs", "2", "--events", "-"}},
+        {"a sweep's CSV", {"--sweep", "first-kill=1:3600", "--matches", "1"}},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.name);
+        std::vector<std::string> argv = {binary().string(), "simulate"};
+        argv.insert(argv.end(), run.args.begin(), run.args.end());
+        std::vector<char*> raw;
+        for (std::string& a : argv) raw.push_back(a.data());
+        raw.push_back(nullptr);
+        int terminal = -1;
+        const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::execv(raw[0], raw.data());
+            ::_exit(123);
+        }
+        // All the terminal got. Once the progress line is up and a few lines came after it,
+        // Ctrl-C; the run then ends and reading fails (EIO).
+        std::string screen;
+        std::size_t drawn = std::string::npos;
+        long linesAfter = 0;
+        bool stopped = false;
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < deadline + 30s) {
+            pollfd ready{terminal, POLLIN, 0};
+            if (::poll(&ready, 1, 100) > 0) {
+                char buffer[4096];
+                const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+                if (n <= 0) break;
+                const std::size_t from = screen.size() > 8 ? screen.size() - 8 : 0;
+                screen.append(buffer, static_cast<std::size_t>(n));
+                if (drawn == std::string::npos)
+                    drawn = screen.find(" per s, ", from);
+                else
+                    linesAfter += std::count(buffer, buffer + n, '\n');
+            }
+            if (!stopped && (linesAfter > 3 || std::chrono::steady_clock::now() > deadline)) {
+                ::kill(pid, SIGINT);
+                stopped = true;
+            }
+        }
+        ::close(terminal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
+        ASSERT_NE(drawn, std::string::npos) << "no progress line was drawn";
+
+        // The rows as the terminal shows them: a carriage return goes back to the row's start,
+        // and what follows overwrites it.
+        std::vector<std::string> rows(1);
+        std::size_t column = 0;
+        for (const char c : screen) {
+            std::string& row = rows.back();
+            if (c == '\n') {
+                rows.emplace_back();
+                column = 0;
+            } else if (c == '\r') {
+                column = 0;
+            } else if (column < row.size()) {
+                row[column++] = c;
+            } else {
+                row.push_back(c);
+                ++column;
+            }
+        }
+        const auto mixed = std::find_if(rows.begin(), rows.end(),
+                                        [](const std::string& row) { return row.find(" per s, ") != std::string::npos; });
+        EXPECT_EQ(mixed == rows.end() ? "" : *mixed, "");
+    }
 }
 
 }  // namespace
