@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "Interrupt.h"
 #include "engine/OutputFile.h"
 #include "OutputSink.h"
 #include "PartialResult.h"
@@ -91,7 +92,8 @@ std::string missingShards(const std::vector<std::string>& byIndex, int count) {
 }
 
 // Reads the lines of one shard after its header, checks that they are its slice of the run in
-// order and whole, and hands each on. `onMatch` and `onPoint` return false to stop.
+// order and whole, and hands each on. `onMatch` and `onPoint` return false to stop; so does a
+// stop signal, between lines, leaving `error` empty.
 class SliceReader {
 public:
     SliceReader(const SimulatorOptions& o, bool sweep, bool tables, std::size_t runTasks)
@@ -112,6 +114,10 @@ public:
         bool done = false;
         PartialResult::Line line;
         for (long long number = 2;; ++number) {
+            if (Interrupt::requested()) {
+                error.clear();
+                return false;
+            }
             const Read got = readLine(in, text, kMaxLine);
             if (got == Read::End) break;
             if (got == Read::Failed) {
@@ -230,10 +236,16 @@ int runMerge(const std::vector<std::string>& args, std::ostream& out, std::ostre
         err << "hueland merge: " << why << '\n';
         return 1;
     };
+    // Ctrl-C, SIGTERM, SIGHUP: no chart is left half made (its temporary file goes with it).
+    auto stopped = [&] {
+        err << "hueland merge: interrupted\n";
+        return Interrupt::exitCode();
+    };
 
     // Every header first: which run, which shard. Nothing is printed until all of it holds.
     std::vector<Part> parts;
     for (const std::string& path : files) {
+        if (Interrupt::requested()) return stopped();
         // Each shard is read more than once, and a pipe's second reading finds its data gone
         // (a FIFO without a writer would not even open): files only. Asked before opening.
         struct stat info {};
@@ -328,7 +340,7 @@ int runMerge(const std::vector<std::string>& args, std::ostream& out, std::ostre
                 return true;
             },
             error);
-        if (!ok) return fail(error);
+        if (!ok) return Interrupt::requested() ? stopped() : fail(error);
     }
 
     if (sweep) {
@@ -346,6 +358,7 @@ int runMerge(const std::vector<std::string>& args, std::ostream& out, std::ostre
                     return static_cast<bool>(out);
                 },
                 [](std::size_t, const RunSummary&) { return true; }, error);
+            if (!ok && Interrupt::requested()) return stopped();
             if (!ok && out) return fail(error);
         }
         out << total.text(o.seed, o.fps);
@@ -354,6 +367,7 @@ int runMerge(const std::vector<std::string>& args, std::ostream& out, std::ostre
         const auto* sink = dynamic_cast<const OutputSink*>(out.rdbuf());
         return fail(sink && sink->failed() ? sink->error() : std::string("cannot write the merged run to standard output"));
     }
+    if (Interrupt::requested()) return stopped();
     if (chartFile && !chartFile->commit(sweepChart(o, *sweep, perPoint), error)) return fail(error);
     return 0;
 }

@@ -13,7 +13,8 @@ const char* mergeUsage();
 // once and each whole, then prints the run's tables and summary, its --summary json or its
 // sweep CSV on `out` and writes the sweep's chart when --chart names a file. Returns 0; 1 with
 // one line on `err` naming the problem (a missing, repeated, foreign or cut-short shard, an
-// unreadable file, a failed write); 2 for a bad command line.
+// unreadable file, a failed write); 2 for a bad command line; after a stop signal
+// (Interrupt.h), "interrupted" and 128 + its number, the chart left as it was.
 int runMerge(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace hl

@@ -89,10 +89,12 @@ int main(int argc, char** argv) {
         hl::Interrupt::catchStops();
         return hl::runSimulator(run, out, std::cerr);
     }
-    if (!args.empty() && args[0] == "merge")
+    if (!args.empty() && args[0] == "merge") {
+        hl::Interrupt::catchStops();
         return withCheckedOutput("hueland merge", "the merged run", [&](std::ostream& out) {
             return hl::runMerge({args.begin() + 1, args.end()}, out, std::cerr);
         });
+    }
     if (!args.empty() && args[0] == "notifications")
         return withCheckedOutput("hueland notifications", "the reminders", [&](std::ostream& out) {
             return hl::runNotificationsCommand({args.begin() + 1, args.end()}, out, std::cerr);

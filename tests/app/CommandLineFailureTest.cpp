@@ -1,8 +1,9 @@
 // The real `hueland simulate` binary when its output cannot go where it was told: a full
 // device, a closed standard output, an events path that cannot be opened, and Ctrl-C in the
-// middle of a long run. A failure is never reported as success: one line with the system's
-// reason and exit code 1, or 130 after an interrupt with the summary of what was played. And
-// one terminal for both streams, where the progress line must keep out of what is printed.
+// middle of a long run (or of a merge). A failure is never reported as success: one line with
+// the system's reason and exit code 1, or 130 after an interrupt with the summary of what was
+// played. And one terminal for both streams, where the progress line must keep out of what is
+// printed.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -51,7 +52,8 @@ int countLines(const std::string& text, const std::string& start) {
     return n;
 }
 
-enum class Stdout { ToFile, Closed, DevFull };
+// Pipe: one the test reads from pipe_, so that the child can be held at a write.
+enum class Stdout { ToFile, Closed, DevFull, Pipe };
 
 struct Outcome {
     int exitCode = -1;  // -1: killed by a signal
@@ -105,13 +107,25 @@ protected:
         fs::remove(err);
         std::vector<std::string> argv = {exe};
         argv.insert(argv.end(), args.begin(), args.end());
+        int ends[2] = {-1, -1};
+        if (mode == Stdout::Pipe && ::pipe(ends) != 0) return -1;
         const pid_t pid = ::fork();
-        if (pid != 0) return pid;
+        if (pid != 0) {
+            if (mode == Stdout::Pipe) {
+                ::close(ends[1]);
+                pipe_ = ends[0];
+            }
+            return pid;
+        }
         if (asNobody && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(120);
         const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
         if (errFd < 0 || ::dup2(errFd, 2) < 0) ::_exit(121);
         if (mode == Stdout::Closed) {
             ::close(1);
+        } else if (mode == Stdout::Pipe) {
+            if (::dup2(ends[1], 1) < 0) ::_exit(122);
+            ::close(ends[0]);
+            ::close(ends[1]);
         } else {
             const int outFd = ::open(mode == Stdout::DevFull ? "/dev/full" : out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
             if (outFd < 0 || ::dup2(outFd, 1) < 0) ::_exit(122);
@@ -150,6 +164,7 @@ protected:
     }
 
     fs::path dir_;
+    int pipe_ = -1;  // the read end of the last Stdout::Pipe
 };
 
 TEST_F(CommandLineFailureTest, AWriteThatFailsIsOneLineWithTheReasonAndExitCodeOne) {
@@ -281,6 +296,53 @@ TEST_F(CommandLineFailureTest, AStopInTheMiddleOfALongMatchStopsItAtOnce) {
                 EXPECT_EQ(entry.path().filename().string().rfind("ground.png", 0), std::string::npos)
                     << "left behind: " << entry.path();
         }
+    }
+}
+
+// A merge makes its chart in a temporary file beside it, which a stop used to leave behind:
+// merge set up no handler, so the signal ended it on the spot. Its standard output is a pipe
+// that is only read once the signal is sent, and the merge prints more CSV than a pipe holds,
+// so it is always still running then, whether reading the shard or printing.
+TEST_F(CommandLineFailureTest, AStopDuringAMergeLeavesNoChartBehind) {
+    // Shard 1 of 1 of a sweep over 3701 points, one match each.
+    std::string shard =
+        "{\"format\":\"hueland simulate shard\",\"format_version\":1,\"hueland\":\"1\",\"shard\":1,"
+        "\"shards\":1,\"matches\":3701,\"run\":{\"--autopilot\":\"greedy\",\"--canvas\":\"256\","
+        "\"--fps\":\"60\",\"--matches\":\"1\",\"--seed\":\"1\",\"--summary\":\"text\","
+        "\"--sweep\":\"first-kill=-100:3600\"},\"remote_values\":{}}\n";
+    for (int point = 0; point < 3701; ++point)
+        shard += "{\"point\":" + std::to_string(point) +
+                 ",\"from\":1,\"matches\":1,\"won\":0,\"placings\":[0,0,0,0,0,0,1],\"survival\":[5],"
+                 "\"offered\":0,\"taken\":0,\"match_seconds\":5}\n";
+    shard += "{\"done\":3701}\n";
+    const fs::path shardFile = dir_ / "part1.jsonl";
+    std::ofstream(shardFile, std::ios::binary) << shard;
+    const fs::path chart = dir_ / "chart.svg";
+    const auto chartFiles = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_))
+            if (entry.path().filename().string().rfind("chart.svg", 0) == 0) names.push_back(entry.path().string());
+        return names;
+    };
+    const struct {
+        int signal;
+        int exitCode;
+    } stops[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+    for (const auto& stop : stops) {
+        SCOPED_TRACE(strsignal(stop.signal));
+        const pid_t pid = startCommand({"merge", "--chart", chart.string(), shardFile.string()}, Stdout::Pipe);
+        ASSERT_GT(pid, 0);
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (chartFiles().empty() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+        ::kill(pid, stop.signal);
+        char buffer[4096];
+        while (::read(pipe_, buffer, sizeof buffer) > 0) {
+        }
+        ::close(pipe_);
+        const Outcome r = finish(pid, 60s);
+        EXPECT_EQ(r.exitCode, stop.exitCode);
+        EXPECT_EQ(r.err, "hueland merge: interrupted\n");
+        EXPECT_EQ(chartFiles(), std::vector<std::string>{}) << "left behind";
     }
 }
 
