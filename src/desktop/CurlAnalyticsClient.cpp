@@ -261,7 +261,10 @@ bool CurlAnalyticsClient::canFetch(const std::string& url) { return !checkedAddr
 std::string CurlAnalyticsClient::getRemoteValue(std::string_view key, std::string_view fallback) const {
     std::lock_guard lock(mutex_);
     const auto it = values_.find(key);
-    return it == values_.end() ? std::string(fallback) : it->second;
+    if (it != values_.end()) return it->second;
+    // Bounded: the game asks for three keys.
+    if (answered_ && missing_.size() < 16) missing_.emplace(key);
+    return std::string(fallback);
 }
 
 void CurlAnalyticsClient::poll() {
@@ -284,7 +287,7 @@ void CurlAnalyticsClient::queueLine(std::string line) {
 
 void CurlAnalyticsClient::run() {
     auto delay = limits_.firstRetry;
-    std::string lastKind;
+    std::string lastKind, lastLacking;
     auto* multi = static_cast<CURLM*>(multi_);
     while (!stop_) {
         Outcome o = attempt(multi, url_, limits_, &stop_);
@@ -294,9 +297,26 @@ void CurlAnalyticsClient::run() {
             {
                 std::lock_guard lock(mutex_);
                 values_ = std::move(*o.values);
+                answered_ = true;
+                missing_.clear();
             }
-            queueLine(line);
-            return;
+            if (line != lastKind) queueLine(line);
+            lastKind = line;
+            // Asked again only once the game has asked for a key the answer lacked.
+            std::string lacking;
+            while (lacking.empty()) {
+                std::unique_lock lock(mutex_);
+                wake_.wait_for(lock, delay, [this] { return stop_.load(); });
+                if (stop_) return;
+                delay = std::min(delay * 2, limits_.longestRetry);
+                for (const std::string& key : missing_) lacking += (lacking.empty() ? "" : ", ") + printableForLog(key);
+                missing_.clear();
+            }
+            const std::string why = std::string(kPrefix) + shownAddress_ + ": the answer has no " + lacking +
+                                    "; asking again, less often each time";
+            if (why != lastLacking) queueLine(why);
+            lastLacking = why;
+            continue;
         }
         if (o.kind != lastKind) {
             queueLine(std::string(kPrefix) + shownAddress_ + ": " + o.message + "; trying again in " + seconds(delay) +

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
+#include <set>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,8 @@ public:
 
     // Starts the worker, which asks the address until one answer is a JSON object, waiting
     // longer after each failure (see Limits). Only the first call does anything. Returns at once.
+    // While the game goes on asking for a key that answer lacked (a server's passing fault
+    // answered {"error": "busy"}), the worker asks the address again, less often each time.
     void initialize() override;
     // The value received for `key`, or `fallback` before the answer has arrived or when it
     // has no value for the key. Never waits for the network: the worker holds the lock only
@@ -79,6 +82,8 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     RemoteValueMap values_;               // guarded by mutex_
+    bool answered_ = false;               // guarded by mutex_: values_ came from an answer
+    mutable std::set<std::string, std::less<>> missing_;  // guarded: asked for since, not in it
     std::vector<std::string> pending_;    // guarded by mutex_: lines for poll()
     std::vector<std::string> delivering_; // main loop only
     std::atomic<bool> hasPending_{false};

@@ -54,7 +54,10 @@ void FetchAnalyticsClient::initialize() {
 
 std::string FetchAnalyticsClient::getRemoteValue(std::string_view key, std::string_view fallback) const {
     const auto it = values_.find(key);
-    return it != values_.end() ? it->second : std::string(fallback);
+    if (it != values_.end()) return it->second;
+    // Bounded: the game asks for three keys.
+    if (answered_ && missing_.size() < 16) missing_.emplace(key);
+    return std::string(fallback);
 }
 
 void FetchAnalyticsClient::start(double now) {
@@ -73,7 +76,19 @@ void FetchAnalyticsClient::fail(const std::string& why, double now) {
 void FetchAnalyticsClient::poll(double now) {
     if (!initialized_ || done_) return;
     if (!request_) {
-        if (now >= nextAttempt_) start(now);
+        if (now < nextAttempt_) return;
+        if (answered_) {
+            // Asked again only once the game has asked for a key the answer lacked.
+            if (missing_.empty()) return;
+            std::string lacking;
+            for (const std::string& key : missing_) lacking += (lacking.empty() ? "" : ", ") + printableForLog(key);
+            missing_.clear();
+            const std::string why = "remote values: " + shownAddress_ + ": the answer has no " + lacking +
+                                    "; asking again, less often each time";
+            if (why != lastLacking_) log_.line(why);
+            lastLacking_ = why;
+        }
+        start(now);
         return;
     }
     int status = 0;
@@ -97,8 +112,13 @@ void FetchAnalyticsClient::poll(double now) {
     }
     if (!error.empty()) log_.line("remote values: " + error);
     values_ = std::move(*values);
-    done_ = true;
-    log_.line("remote values: " + std::to_string(values_.size()) + " value(s) from " + shownAddress_);
+    answered_ = true;
+    missing_.clear();
+    nextAttempt_ = now + retryDelay_;
+    retryDelay_ = std::min(retryDelay_ * 2.0, limits_.longestRetry);
+    const std::string arrived = "remote values: " + std::to_string(values_.size()) + " value(s) from " + shownAddress_;
+    if (arrived != lastArrival_) log_.line(arrived);
+    lastArrival_ = arrived;
 }
 
 }  // namespace hl

@@ -4,9 +4,12 @@
 //
 // initialize() starts one request when the address is http:// or https://; poll(), once per
 // frame on the main loop, looks whether it finished. An answer that is one JSON object of values
-// is taken and ends the asking; anything else (an error status, garbage, a refused connection,
+// is taken and ends the asking, unless the game goes on asking for a key it lacked (a server's
+// passing fault answered {"error": "busy"}): then it is asked again, less often each time;
+// anything else (an error status, garbage, a refused connection,
 // no answer within the request timeout) is logged once per kind in a row and asked again after
 // a wait that doubles from 2 s up to 60 s. The page's own timer aborts a hanging request.
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -51,7 +54,10 @@ private:
     double nextAttempt_ = -1.0;  // when to ask again; < 0 asks at the next poll
     double retryDelay_;
     std::string lastFailure_;
+    std::string lastArrival_, lastLacking_;
     RemoteValueMap values_;
+    bool answered_ = false;  // values_ came from an answer
+    mutable std::set<std::string, std::less<>> missing_;  // asked for since, not in it
 };
 
 }  // namespace hl

@@ -99,7 +99,6 @@ TEST(CurlAnalyticsClient, AppliesAHealthyAnswerOnceAndStopsAsking) {
     ASSERT_TRUE(pollUntil(client, [&] { return client.getRemoteValue("first_kill", "default") == "15"; }));
     EXPECT_EQ(client.getRemoteValue("others_kill", "default"), "4");
     EXPECT_EQ(client.getRemoteValue("ad2adTime", "default"), "30");
-    EXPECT_EQ(client.getRemoteValue("missing", "default"), "default");
     ASSERT_TRUE(pollUntil(client, [&] { return log.contains("remote values: 3 values from"); }));
     const std::string host = server.url("/").substr(0, server.url("/").size() - 1);  // http://127.0.0.1:port
     EXPECT_TRUE(log.contains("remote values: 3 values from " + host)) << log.lines.at(0);
@@ -110,6 +109,42 @@ TEST(CurlAnalyticsClient, AppliesAHealthyAnswerOnceAndStopsAsking) {
 
     std::this_thread::sleep_for(200ms);  // several retry periods
     EXPECT_EQ(server.requests(), 1) << "asked again after a usable answer";
+}
+
+// A server's passing fault answered with an object that holds none of the keys, or some: the
+// game goes on asking for what it lacks, and so does the client, until the set is there. Before,
+// one such answer kept the defaults for the whole run.
+TEST(CurlAnalyticsClient, AnAnswerLackingAKeyTheGameAsksForIsAskedForAgain) {
+    const struct {
+        const char* name;
+        std::string first;
+        const char* lacking;
+    } cases[] = {
+        {"an error object", R"({"error":"busy"})", "the answer has no ad2adTime, first_kill, others_kill"},
+        {"two of the three", R"({"first_kill":15,"ad2adTime":30})", "the answer has no others_kill"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Server server({Server::serve(c.first), Server::serve(c.first), Server::serve(kHealthy)});
+        CaptureLog log;
+        CurlAnalyticsClient client(server.url("/values"), log, fastLimits());
+        client.initialize();
+        ASSERT_TRUE(pollUntil(client, [&] { return server.requests() >= 1 && !log.lines.empty(); }));
+        // The game's pass every 2 s, quicker here.
+        const auto asked = [&] {
+            const std::string first = client.getRemoteValue("first_kill", "default");
+            const std::string others = client.getRemoteValue("others_kill", "default");
+            const std::string gap = client.getRemoteValue("ad2adTime", "default");
+            const bool whole = first == "15" && others == "4" && gap == "30";
+            std::this_thread::sleep_for(5ms);
+            return whole;
+        };
+        ASSERT_TRUE(pollUntil(client, asked, 10000ms)) << "the whole set was never asked for again";
+        EXPECT_EQ(server.requests(), 3);
+        EXPECT_EQ(linesHolding(log, c.lacking), 1u) << "one line for the same lack twice";
+        std::this_thread::sleep_for(200ms);  // several retry periods, the set whole
+        EXPECT_EQ(server.requests(), 3) << "asked again once nothing was lacking";
+    }
 }
 
 // Every way a server can fail: the getter keeps answering at once with the fallback, one log

@@ -333,6 +333,28 @@ describe('remote values', () => {
     }
   });
 
+  // A server's passing fault: before, one such answer kept the defaults for the visit.
+  test('an answer that lacks the keys is asked again until the set is whole', async () => {
+    let asked = 0;
+    const server = await serveWith((req, res) => {
+      res.writeHead(200, { 'Content-Type': 'application/json' });
+      res.end(++asked === 1 ? '{"error":"busy"}' : JSON.stringify({ first_kill: '42', others_kill: '7', ad2adTime: '90' }));
+    });
+    const page = await freshPage(browser);
+    try {
+      await open(page, `${server.base}/?seed=8`);
+      const begun = Date.now();
+      while (Date.now() - begun < 20000 && !page.logs.some((l) => /FIRST_ONE_KILL_SECONDS\D*42/.test(l)))
+        await new Promise((ok) => setTimeout(ok, 100));
+      assert.ok(page.logs.some((l) => /FIRST_ONE_KILL_SECONDS\D*42/.test(l)), page.logs.join('\n'));
+      assert.ok(page.logs.some((l) => l.includes('the answer has no ad2adTime, first_kill, others_kill')), page.logs.join('\n'));
+      assert.equal(asked, 2);
+    } finally {
+      await page.closeAll();
+      await server.close();
+    }
+  });
+
   // An answer with no length that never ends, sent as fast as the page takes it.
   const endless = { sent: 0 };
   function sendForever(req, res) {
