@@ -26,7 +26,9 @@ mergeInto(LibraryManager.library, {
     },
     listen: function () {
       if (typeof window === 'undefined') return;
-      ['pointerdown', 'touchstart', 'mousedown', 'keydown'].forEach(function (kind) {
+      // A finger is a gesture only where it lifts (and the game keeps the click that would
+      // follow), so the ends of a touch wake the sound too.
+      ['pointerdown', 'pointerup', 'touchstart', 'touchend', 'mousedown', 'keydown'].forEach(function (kind) {
         window.addEventListener(kind, HLA.wake, { capture: true, passive: true });
       });
       window.huelandAudio = {

@@ -16,23 +16,43 @@ after(async () => {
   await server?.close();
 });
 
+// Reads the page without standing in for the player: puppeteer's own evaluate counts as a
+// gesture, and would start the sound that only the player's touch may start.
+async function quietly(page) {
+  const cdp = await page.createCDPSession();
+  const read = async (expression) =>
+    (await cdp.send('Runtime.evaluate', { expression, returnByValue: true, userGesture: false })).result.value;
+  read.until = async (expression, timeout) => {
+    for (const end = Date.now() + timeout; !(await read(expression));) {
+      if (Date.now() > end) throw new Error(`not within ${timeout} ms: ${expression} (${await read(audioState)})`);
+      await new Promise((ok) => setTimeout(ok, 50));
+    }
+  };
+  return read;
+}
+const audioState = 'JSON.stringify({ state: window.huelandAudio.state(), frames: window.huelandAudio.frames(), ' +
+  'peak: window.huelandAudio.peak() })';
+
+// The page opened, waiting for its first gesture; `read` as quietly() gives it.
+async function opened(context, query) {
+  const page = await phonePage(context);
+  const read = await quietly(page);
+  await page.goto(`${server.base}/?${query}`, { waitUntil: 'load' });
+  await read.until('window.hueland && window.hueland.frames > 2', 60000);
+  return { page, read };
+}
+
 async function played(query) {
   const context = await browser.createBrowserContext();
-  const page = await phonePage(context);
   try {
-    await open(page, `${server.base}/?${query}`);
-    const audio = () => page.evaluate(() => ({
-      state: window.huelandAudio.state(),
-      frames: window.huelandAudio.frames(),
-      peak: window.huelandAudio.peak(),
-    }));
-    const before = await audio();
+    const { page, read } = await opened(context, query);
+    const before = JSON.parse(await read(audioState));
     // The first touch, on the ground beside the pawn: it steers, and it wakes the sound.
     await page.touchscreen.tap(90, 500);
-    await page.waitForFunction(() => window.huelandAudio.state() === 'running', { timeout: 20000, polling: 50 });
+    await read.until('window.huelandAudio.state() === "running"', 20000);
     // Five seconds of sound: the rest of the 3 s countdown, then the match and its loop.
-    await page.waitForFunction(() => window.huelandAudio.frames() > 48000 * 5, { timeout: 60000, polling: 100 });
-    return { before, after: await audio() };
+    await read.until('window.huelandAudio.frames() > 48000 * 5', 60000);
+    return { before, after: JSON.parse(await read(audioState)) };
   } finally {
     await context.close();
   }
@@ -45,6 +65,36 @@ describe('sound', () => {
     assert.equal(before.frames, 0);
     assert.equal(after.state, 'running');
     assert.ok(after.peak > 0.02, `the music is heard (loudest sample ${after.peak})`);
+  });
+
+  // A finger counts as a gesture only where it lifts, and the game keeps the click that would
+  // follow; before, the sound waited for a second touch.
+  test('runs after the first gesture of each kind, once it ends', async () => {
+    const gestures = {
+      'a quick tap': (page) => page.touchscreen.tap(90, 500),
+      'a long drag, then the lift': async (page) => {
+        await page.touchscreen.touchStart(90, 500);
+        for (let i = 1; i <= 8; ++i) {
+          await page.touchscreen.touchMove(90 + 10 * i, 500 - 5 * i);
+          await new Promise((ok) => setTimeout(ok, 100));
+        }
+        await page.touchscreen.touchEnd();
+      },
+      'a mouse click': (page) => page.mouse.click(90, 500),
+      'a key': (page) => page.keyboard.press('ArrowLeft'),
+    };
+    const silent = [];
+    for (const [name, gesture] of Object.entries(gestures)) {
+      const context = await browser.createBrowserContext();
+      try {
+        const { page, read } = await opened(context, 'autostart&seed=3');
+        await gesture(page);
+        await read.until('window.huelandAudio.state() === "running"', 5000).catch((e) => silent.push(`${name}: ${e.message}`));
+      } finally {
+        await context.close();
+      }
+    }
+    assert.deepEqual(silent, []);
   });
 
   test('?mute runs the context and gives it silence', async () => {
