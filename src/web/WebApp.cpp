@@ -226,6 +226,8 @@ bool makeRenderers(WebGame& g, std::string& error) {
     g.pictureReady = false;
     g.worldTarget = std::make_unique<WorldTarget>();
     g.world = WorldRenderer::create(error);
+    // The renderer marks the player's pawn only when told which it is, a restored one too.
+    if (g.world) g.world->markPlayer(&g.game->handles().player->gameObject());
     g.ui = std::make_unique<UiDrawer>(g.text);
     return g.world && g.worldTarget->init(error) && g.ui->init(error);
 }
@@ -439,7 +441,6 @@ int startWebGame() {
         g.log.line("hueland: " + (error.empty() ? std::string("cannot set up drawing") : error));
         return 1;
     }
-    g.world->markPlayer(&g.game->handles().player->gameObject());
     refreshSize(g);
 
     g.game->scene().setDrawHook([] {

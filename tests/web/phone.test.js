@@ -21,6 +21,17 @@ const state = (page) =>
     status: getComputedStyle(document.getElementById('status')).display === 'none' ? '' : document.getElementById('status').textContent,
   }));
 
+// Near-white pixels: the ring and heading arrow that mark the player's pawn.
+function whiteIn(img, region) {
+  let n = 0;
+  for (let y = Math.floor(region.y0 * img.height); y < Math.floor(region.y1 * img.height); ++y)
+    for (let x = Math.floor(region.x0 * img.width); x < Math.floor(region.x1 * img.width); ++x) {
+      const i = (y * img.width + x) * 4;
+      if (img.rgba[i] > 235 && img.rgba[i + 1] > 235 && img.rgba[i + 2] > 235) ++n;
+    }
+  return n;
+}
+
 function vivid(img, region) {
   let n = 0;
   const x0 = Math.floor(region.x0 * img.width), x1 = Math.floor(region.x1 * img.width);
@@ -51,7 +62,11 @@ describe('the GL context', () => {
       await page.touchscreen.touchEnd();
       await waitFrames(page, 10);
       const ground = { x0: 0, x1: 1, y0: 0.32, y1: 0.95 };
-      const paintBefore = vivid(await screenshotPixels(page, 'context-before'), ground);
+      // The camera follows the pawn: it stands in the middle of the screen.
+      const pawn = { x0: 0.3, x1: 0.7, y0: 0.4, y1: 0.8 };
+      const shot = await screenshotPixels(page, 'context-before');
+      const paintBefore = vivid(shot, ground);
+      const markBefore = whiteIn(shot, pawn);
 
       await page.evaluate(() => {
         window.loseContextForTest = document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context');
@@ -83,6 +98,10 @@ describe('the GL context', () => {
       const paintAfter = vivid(img, ground);
       assert.ok(paintAfter > 0.7 * paintBefore && paintAfter > 2000,
                 `the paint is back on the ground (${paintAfter} vivid pixels, ${paintBefore} before)`);
+      // Before, the new renderer knew no player: the pawn had lost its ring for good.
+      const markAfter = whiteIn(img, pawn);
+      assert.ok(markBefore > 300 && markAfter > 0.7 * markBefore,
+                `the pawn is marked again (${markAfter} white pixels around it, ${markBefore} before)`);
       const text = vivid(img, { x0: 0.02, x1: 0.28, y0: 0, y1: 0.3 });
       assert.ok(text > 2000, `the leaderboard is drawn again (${text} vivid pixels)`);
       assert.ok(page.logs.some((l) => /context restored/.test(l)), page.logs.join('\n'));
