@@ -141,6 +141,7 @@ void refreshSize(WebGame& g) {
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
     WebGame& g = *game;
     if (g.game->watching()) return EM_FALSE;  // a watched match is the autopilot's
+    if (g.contextLost) return EM_FALSE;       // no press on buttons the player cannot see
     PageMouseEvent m;
     m.button = e->button;
     m.clientX = e->clientX;
@@ -159,7 +160,7 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
 
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
     WebGame& g = *game;
-    if (g.game->watching()) return EM_TRUE;
+    if (g.game->watching() || g.contextLost) return EM_TRUE;
     PageTouchPoint points[32];
     const int n = std::min(e->numTouches, 32);
     for (int i = 0; i < n; ++i) {
@@ -184,7 +185,7 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
 }
 
 EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
-    if (game->game->watching()) return EM_FALSE;
+    if (game->game->watching() || game->contextLost) return EM_FALSE;
     return game->input->key(e->code, type == EMSCRIPTEN_EVENT_KEYDOWN, e->repeat) ? EM_TRUE : EM_FALSE;
 }
 
@@ -262,7 +263,11 @@ EM_BOOL onContextLost(int, const void*, void*) {
     g.ui.reset();
     g.world.reset();
     g.worldTarget.reset();
+    // Input waits for the picture: what is held lets go, and the page's own controls stand
+    // aside with the menu they belong to until it is drawn again.
     g.input->releaseAll();
+    g.pageControlsReported = 0;
+    hlweb_page_menu(0);
     g.log.line("hueland: the browser took the picture away (WebGL context lost); waiting for it to come back");
     hlweb_page_status("The picture was lost. Hueland waits for the browser to bring it back…");
     return EM_TRUE;  // preventDefault: without it the browser never restores the context

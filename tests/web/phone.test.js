@@ -110,6 +110,52 @@ describe('the GL context', () => {
       await server.close();
     }
   });
+  test('lost on the menu, taps and keys reach nothing and the page\'s controls stand aside until it is back', async () => {
+    const server = await serve();
+    const page = await freshPage(browser);
+    // The full-screen button shows where a browser offers full screen (headless does not).
+    await page.evaluateOnNewDocument(() => {
+      Object.defineProperty(Document.prototype, 'fullscreenEnabled', { configurable: true, get: () => true });
+      Element.prototype.requestFullscreen = () => new Promise(() => {});
+    });
+    const pageControls = () => page.evaluate(() => ['fullscreen', 'reminders'].map((id) => !document.getElementById(id).hidden));
+    const editorShown = () => page.evaluate(() => {
+      const input = document.getElementById('hueland-name');
+      return !!input && input.style.display !== 'none';
+    });
+    try {
+      await open(page, `${server.base}/?seed=7`);
+      const start = await control(page, 'Start', 30000, true);
+      const field = await control(page, 'Name Field', 30000, true);
+      assert.deepEqual(await pageControls(), [true, true], 'the page controls over the menu');
+
+      await page.evaluate(() => {
+        window.loseContextForTest = document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context');
+        window.loseContextForTest.loseContext();
+      });
+      await new Promise((ok) => setTimeout(ok, 300));
+      assert.deepEqual(await pageControls(), [false, false], 'the page controls while the picture is lost');
+      // Before, the unseen buttons still took them: the field opened the page's input and the
+      // phone's keyboard, Start (or Enter) began the countdown.
+      await page.touchscreen.tap(field.x + field.w / 2, field.y + field.h / 2);
+      await new Promise((ok) => setTimeout(ok, 300));
+      assert.equal(await editorShown(), false, 'no text input over the lost picture');
+      await page.touchscreen.tap(start.x + start.w / 2, start.y + start.h / 2);
+      await page.keyboard.press('Enter');
+      await new Promise((ok) => setTimeout(ok, 300));
+
+      await page.evaluate(() => window.loseContextForTest.restoreContext());
+      await waitFrames(page, 10);
+      const screen = await page.evaluate(() => window.hueland.screen);
+      assert.equal(screen.menu, true, `the menu is still shown (${JSON.stringify(screen)})`);
+      assert.equal(screen.editing, null);
+      assert.equal(await editorShown(), false);
+      assert.deepEqual(await pageControls(), [true, true], 'the page controls once the menu is back');
+    } finally {
+      await page.closeAll();
+      await server.close();
+    }
+  });
 });
 
 describe('a hidden tab', () => {
