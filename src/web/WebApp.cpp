@@ -186,7 +186,15 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
 
 EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     if (game->game->watching() || game->contextLost) return EM_FALSE;
-    return game->input->key(e->code, type == EMSCRIPTEN_EVENT_KEYDOWN, e->repeat) ? EM_TRUE : EM_FALSE;
+    PageKeyEvent k;
+    k.code = e->code;
+    k.key = e->key;
+    k.down = type == EMSCRIPTEN_EVENT_KEYDOWN;
+    k.repeat = e->repeat;
+    k.ctrl = e->ctrlKey;
+    k.alt = e->altKey;
+    k.meta = e->metaKey;
+    return game->input->key(k) ? EM_TRUE : EM_FALSE;
 }
 
 EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {

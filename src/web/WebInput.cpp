@@ -46,7 +46,7 @@ bool WebInput::touch(const PageTouchEvent& e) {
     return true;
 }
 
-bool WebInput::key(const char* code, bool down, bool repeat) {
+bool WebInput::key(const PageKeyEvent& e) {
     struct Entry {
         const char* code;
         PointerState::Key key;
@@ -57,21 +57,23 @@ bool WebInput::key(const char* code, bool down, bool repeat) {
         {"ArrowUp", PointerState::Key::Up},       {"KeyW", PointerState::Key::Up},
         {"ArrowDown", PointerState::Key::Down},   {"KeyS", PointerState::Key::Down},
     };
+    const bool browsers = e.ctrl || e.alt || e.meta;
     for (const Entry& k : kKeys) {
-        if (std::strcmp(code, k.code) != 0) continue;
+        if (std::strcmp(e.code, k.code) != 0) continue;
+        // A key held from before still lets go.
+        if (e.down && browsers) return false;
         // Typing a name must not steer the pawn behind the menu (the page's input keeps its keys).
-        if (down && repeat) return !router_.ui().isEditing();
-        return router_.steeringKey(k.key, down);  // no page scrolling under the game
+        if (e.down && e.repeat) return !router_.ui().isEditing();
+        return router_.steeringKey(k.key, e.down);  // no page scrolling under the game
     }
-    if (!down || repeat) return false;
-    if (std::strcmp(code, "KeyM") == 0) return router_.command(InputRouter::Command::ToggleSound);
-    if (std::strcmp(code, "Minus") == 0 || std::strcmp(code, "NumpadSubtract") == 0)
-        return router_.command(InputRouter::Command::SoundQuieter);
-    if (std::strcmp(code, "Equal") == 0 || std::strcmp(code, "NumpadAdd") == 0)
-        return router_.command(InputRouter::Command::SoundLouder);
-    if (std::strcmp(code, "Enter") == 0 || std::strcmp(code, "NumpadEnter") == 0 || std::strcmp(code, "Space") == 0)
-        return router_.command(InputRouter::Command::PressMain);
-    if (std::strcmp(code, "Escape") == 0) return router_.command(InputRouter::Command::PressCancel);
+    if (!e.down || e.repeat || browsers) return false;
+    const auto is = [&e](const char* key) { return std::strcmp(e.key, key) == 0; };
+    if (is("m") || is("M")) return router_.command(InputRouter::Command::ToggleSound);
+    if (is("-")) return router_.command(InputRouter::Command::SoundQuieter);
+    if (is("+") || is("=")) return router_.command(InputRouter::Command::SoundLouder);
+    const auto at = [&e](const char* code) { return std::strcmp(e.code, code) == 0; };
+    if (at("Enter") || at("NumpadEnter") || at("Space")) return router_.command(InputRouter::Command::PressMain);
+    if (at("Escape")) return router_.command(InputRouter::Command::PressCancel);
     return false;
 }
 

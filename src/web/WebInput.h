@@ -21,6 +21,14 @@ struct PageTouchPoint {
     bool isChanged = true;
 };
 
+struct PageKeyEvent {
+    const char* code = "";  // KeyboardEvent.code: where the key sits ("KeyA", "Minus", ...)
+    const char* key = "";   // KeyboardEvent.key: what the layout makes of it ("a", "+", ...)
+    bool down = true;
+    bool repeat = false;
+    bool ctrl = false, alt = false, meta = false;
+};
+
 struct PageTouchEvent {
     enum class Type { Start, Move, End, Cancel } type = Type::Start;
     const PageTouchPoint* touches = nullptr;
@@ -37,8 +45,9 @@ public:
     // mouse events from touches, type the key into the page).
     bool mouse(const PageMouseEvent& e);
     bool touch(const PageTouchEvent& e);
-    // `code` is the key's KeyboardEvent.code ("ArrowLeft", "KeyA", ...).
-    bool key(const char* code, bool down, bool repeat);
+    // Steering goes by where the key sits, as the window's; M, minus and plus by the letter
+    // the layout puts on it. A key pressed with Ctrl, Alt or Meta is the browser's (its zoom).
+    bool key(const PageKeyEvent& e);
     // The page lost focus or was hidden: everything held lets go.
     void releaseAll() { router_.releaseAll(); }
 

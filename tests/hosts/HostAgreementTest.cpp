@@ -32,8 +32,10 @@
 #include "frontend/UiInput.h"
 #include "frontend/UiLayout.h"
 #include "platform/AdNetworks.h"
+#include "screens/Preferences.h"
 #include "support/BareRouting.h"
 #include "support/CaptureLog.h"
+#include "support/MatchFixture.h"
 #include "support/TempFolder.h"
 #include "web/LocalStorageStore.h"
 #include "web/WebInput.h"
@@ -418,6 +420,85 @@ TEST(HostAgreementTest, EveryHostTellsTheGameTheSame) {
     // The window and the page play one rule: the same seed gives them the same ads.
     ASSERT_TRUE(fillsByHost.count("window, mouse") && fillsByHost.count("page, mouse"));
     EXPECT_EQ(fillsByHost["window, mouse"], fillsByHost["page, mouse"]);
+}
+
+// The keys on the game's own scene, as the window and the page each read them: steering by
+// where the key sits, M, minus and plus by the letter the layout puts on it. Before, the page
+// read all of them by position, so on AZERTY the key labelled M did nothing and the comma key
+// muted, and on German the "+" key did not raise the volume. A key pressed with Ctrl, Alt or
+// Meta is the browser's on the page: before, Ctrl+minus stepped the volume and the page kept
+// the browser from zooming out.
+TEST(HostAgreementTest, KeysDoWhatTheirLabelsSayOnTheWindowAndThePage) {
+    enum class Does { Nothing, ToggleSound, Quieter, Louder, SteerUp };
+    const struct {
+        const char* what;
+        SDL_Scancode scancode;  // SDL_SCANCODE_UNKNOWN: a row for the page only
+        SDL_Keycode sym;
+        Uint16 mod;
+        PageKeyEvent page;
+        Does does;
+    } rows[] = {
+        {"M on QWERTY", SDL_SCANCODE_M, SDLK_m, KMOD_NONE, {"KeyM", "m"}, Does::ToggleSound},
+        {"M on AZERTY", SDL_SCANCODE_SEMICOLON, SDLK_m, KMOD_NONE, {"Semicolon", "m"}, Does::ToggleSound},
+        {"Shift+M", SDL_SCANCODE_M, SDLK_m, KMOD_LSHIFT, {"KeyM", "M"}, Does::ToggleSound},
+        {"the comma where QWERTY has M", SDL_SCANCODE_M, SDLK_COMMA, KMOD_NONE, {"KeyM", ","}, Does::Nothing},
+        {"minus on German", SDL_SCANCODE_SLASH, SDLK_MINUS, KMOD_NONE, {"Slash", "-"}, Does::Quieter},
+        {"the sharp s where QWERTY has minus", SDL_SCANCODE_MINUS, 0xDF, KMOD_NONE, {"Minus", "\xC3\x9F"}, Does::Nothing},
+        {"plus on German", SDL_SCANCODE_RIGHTBRACKET, SDLK_PLUS, KMOD_NONE, {"BracketRight", "+"}, Does::Louder},
+        {"equals on QWERTY", SDL_SCANCODE_EQUALS, SDLK_EQUALS, KMOD_NONE, {"Equal", "="}, Does::Louder},
+        {"Shift+equals on QWERTY", SDL_SCANCODE_EQUALS, SDLK_EQUALS, KMOD_LSHIFT, {"Equal", "+"}, Does::Louder},
+        {"the keypad's minus", SDL_SCANCODE_KP_MINUS, SDLK_KP_MINUS, KMOD_NONE, {"NumpadSubtract", "-"}, Does::Quieter},
+        {"the keypad's plus", SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS, KMOD_NONE, {"NumpadAdd", "+"}, Does::Louder},
+        {"Z on AZERTY, where QWERTY has W", SDL_SCANCODE_W, SDLK_z, KMOD_NONE, {"KeyW", "z"}, Does::SteerUp},
+        {"Ctrl+minus", SDL_SCANCODE_UNKNOWN, 0, 0, {"Minus", "-", true, false, true}, Does::Nothing},
+        {"Ctrl+plus", SDL_SCANCODE_UNKNOWN, 0, 0, {"Equal", "+", true, false, true}, Does::Nothing},
+        {"Meta+equals", SDL_SCANCODE_UNKNOWN, 0, 0, {"Equal", "=", true, false, false, false, true}, Does::Nothing},
+        {"Alt+M", SDL_SCANCODE_UNKNOWN, 0, 0, {"KeyM", "m", true, false, false, true}, Does::Nothing},
+        {"Ctrl+W", SDL_SCANCODE_UNKNOWN, 0, 0, {"KeyW", "w", true, false, true}, Does::Nothing},
+    };
+    struct KeyRouting : MatchFixture {
+        KeyRouting() : ui(scene, layout), router(ui, pointer) {
+            ViewInfo view;
+            view.windowWidth = view.drawableWidth = kW;
+            view.windowHeight = view.drawableHeight = kH;
+            router.setView(view);
+        }
+        UiLayout layout;
+        UiInput ui;
+        PointerState pointer;
+        InputRouter router;
+    };
+    for (const auto& r : rows) {
+        for (const bool page : {false, true}) {
+            if (!page && r.scancode == SDL_SCANCODE_UNKNOWN) continue;
+            SCOPED_TRACE(std::string(page ? "page: " : "window: ") + r.what);
+            KeyRouting k;
+            const bool mutedBefore = k.h.preferences->muted();
+            const float volumeBefore = k.h.preferences->volume();
+            if (page) {
+                WebInput input(k.router);
+                EXPECT_EQ(input.key(r.page), r.does != Does::Nothing) << "whether the page keeps the key from the browser";
+            } else {
+                SdlInput input(k.router);
+                SDL_Event e{};
+                e.type = SDL_KEYDOWN;
+                e.key.keysym.scancode = r.scancode;
+                e.key.keysym.sym = r.sym;
+                e.key.keysym.mod = r.mod;
+                input.handleEvent(e);
+            }
+            const float step = k.h.preferences->volume() - volumeBefore;
+            // A key's press lands at the centre; the frame after leans its way.
+            k.pointer.sample();
+            const bool steersUp = k.pointer.steeringWithKeys() && k.pointer.sample().position.y > kH / 2.0f;
+            const Does did = k.h.preferences->muted() != mutedBefore ? Does::ToggleSound
+                             : step < -0.05f                           ? Does::Quieter
+                             : step > 0.05f                            ? Does::Louder
+                             : steersUp                                ? Does::SteerUp
+                                                                       : Does::Nothing;
+            EXPECT_EQ(did, r.does);
+        }
+    }
 }
 
 }  // namespace
