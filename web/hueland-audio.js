@@ -9,6 +9,10 @@ mergeInto(LibraryManager.library, {
     context: null,
     rate: 48000,
     next: 0,
+    // Seconds kept ahead beyond the game's lead: a slow phone's frames run the queue dry, and
+    // each time it does, a little more is kept, up to a fifth of a second more.
+    extra: 0,
+    lastAsked: 0,
     frames: 0,
     peak: 0,
     wake: function () {
@@ -35,6 +39,7 @@ mergeInto(LibraryManager.library, {
         state: function () { return HLA.context ? HLA.context.state : 'none'; },
         frames: function () { return HLA.frames; },
         peak: function () { return HLA.peak; },
+        extra: function () { return HLA.extra; },
       };
     },
   },
@@ -44,8 +49,14 @@ mergeInto(LibraryManager.library, {
   hlweb_audio_wanted: function (lead, most) {
     var ctx = HLA.context;
     if (!ctx || ctx.state !== 'running') return 0;
-    if (HLA.next < ctx.currentTime + 0.01) HLA.next = ctx.currentTime + 0.02;
-    var frames = Math.floor((ctx.currentTime + lead - HLA.next) * HLA.rate);
+    var now = ctx.currentTime;
+    if (HLA.next < now + 0.01) {
+      // Dry after a frame, not after a hidden page's long pause.
+      if (HLA.next > 0 && now - HLA.lastAsked < 1) HLA.extra = Math.min(0.2, HLA.extra + 0.05);
+      HLA.next = now + 0.02;
+    }
+    HLA.lastAsked = now;
+    var frames = Math.floor((now + lead + HLA.extra - HLA.next) * HLA.rate);
     return Math.max(0, Math.min(most, frames));
   },
 

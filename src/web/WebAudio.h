@@ -1,7 +1,7 @@
 #pragma once
 // The page's sound output: each frame the mixer's next samples go to Web Audio (see
-// web/hueland-audio.js), which starts on the first touch. Until then, and in a browser
-// without Web Audio, nothing is mixed and the game is silent.
+// web/hueland-audio.js, which keeps more ahead after a slow frame), which starts on the first
+// touch. Until then, and in a browser without Web Audio, nothing is mixed and the game is silent.
 #include <vector>
 
 #include "audio/Mixer.h"

@@ -97,6 +97,41 @@ describe('sound', () => {
     assert.deepEqual(silent, []);
   });
 
+  // A slow phone: every half second a frame takes 150 ms, longer than the 0.1 s kept ahead.
+  // Before, each one emptied the queue and the music stopped for a moment, a tenth of the time.
+  test('keeps playing through slow frames once it has met a few', async () => {
+    const context = await browser.createBrowserContext();
+    try {
+      const page = await phonePage(context);
+      await page.evaluateOnNewDocument(() => {
+        window.scheduled = [];
+        const start = AudioBufferSourceNode.prototype.start;
+        AudioBufferSourceNode.prototype.start = function (when) {
+          window.scheduled.push([when, this.buffer.duration]);
+          return start.apply(this, arguments);
+        };
+      });
+      const read = await quietly(page);
+      await page.goto(`${server.base}/?autostart&seed=3`, { waitUntil: 'load' });
+      await read.until('window.hueland && window.hueland.frames > 2', 60000);
+      await page.touchscreen.tap(90, 500);
+      await read.until('window.huelandAudio.state() === "running"', 20000);
+      await read('setInterval(() => { const t = performance.now(); while (performance.now() - t < 150); }, 500), 0');
+      await new Promise((ok) => setTimeout(ok, 4000));  // it meets the first few
+      await read('window.scheduled.length = 0');
+      await new Promise((ok) => setTimeout(ok, 5000));
+      const silent = await read(`(() => {
+        const s = window.scheduled;
+        let gap = 0;
+        for (let i = 1; i < s.length; ++i) gap += Math.max(0, s[i][0] - (s[i - 1][0] + s[i - 1][1]));
+        return gap;
+      })()`);
+      assert.ok(silent < 0.05, `${(silent * 1000).toFixed(0)} ms of the last 5 s went silent`);
+    } finally {
+      await context.close();
+    }
+  });
+
   test('?mute runs the context and gives it silence', async () => {
     const { after } = await played('autostart&seed=3&mute');
     assert.equal(after.state, 'running');
