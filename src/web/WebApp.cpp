@@ -450,8 +450,15 @@ int startWebGame() {
     g.audio = std::make_unique<WebAudio>(g.game->sound());
 
     std::string error;
-    if (!makeRenderers(g, error)) {
+    if (emscripten_is_webgl_context_lost(g.context)) {
+        // Lost while the game downloaded (the page kept it restorable): the renderers are made
+        // when it comes back, as after a loss in play.
+        g.contextLost = true;
+        g.log.line("hueland: the browser took the picture away (WebGL context lost); waiting for it to come back");
+        hlweb_page_status("The picture was lost. Hueland waits for the browser to bring it back…");
+    } else if (!makeRenderers(g, error)) {
         g.log.line("hueland: " + (error.empty() ? std::string("cannot set up drawing") : error));
+        hlweb_page_status("Hueland cannot draw here. Reload the page to try again.");
         return 1;
     }
     refreshSize(g);

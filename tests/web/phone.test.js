@@ -2,8 +2,10 @@
 // the house banner, the keyboard resizing the page while the name is typed, and reminders that
 // are asked for only when the player says yes. Needs build/web (bash scripts/web.sh --build).
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { control, freshPage, launch, open, openNameEditor, phonePage, screenshotPixels, serve, serveLongMatch, storedName, tap, waitFrames } from './support.js';
+import { control, freshPage, launch, open, openNameEditor, phonePage, screenshotPixels, serve, serveLongMatch, storedName, tap, waitFrames, webDir } from './support.js';
 
 let browser;
 before(async () => {
@@ -154,6 +156,37 @@ describe('the GL context', () => {
     } finally {
       await page.closeAll();
       await server.close();
+    }
+  });
+
+  // A phone may take the context away while the game still downloads. Before, the page never let
+  // the browser restore it, and the game then failed to start on a blank page.
+  test('lost while the game downloads comes back to the menu, restored before or after it starts', async () => {
+    const wasm = readFileSync(join(webDir, 'hueland.wasm'));
+    for (const restoreAfterMs of [300, 5000]) {
+      const server = await serve({
+        '/hueland.wasm': (req, res) => setTimeout(() => {
+          res.writeHead(200, { 'Content-Type': 'application/wasm' });
+          res.end(wasm);
+        }, 2000),
+      });
+      const page = await freshPage(browser);
+      try {
+        await page.goto(`${server.base}/?seed=7`, { waitUntil: 'domcontentloaded' });
+        await page.evaluate((ms) => {
+          const lose = document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context');
+          lose.loseContext();
+          setTimeout(() => lose.restoreContext(), ms);
+        }, restoreAfterMs);
+        await page.waitForFunction(() => window.hueland && window.hueland.screen && window.hueland.screen.menu, { timeout: 60000, polling: 100 });
+        await waitFrames(page, 10);
+        const status = await page.$eval('#status', (e) => (e.style.display === 'none' ? '' : e.textContent));
+        assert.equal(status, '', `restored after ${restoreAfterMs} ms: the page still says "${status}"`);
+        assert.ok(await control(page, 'Start'), 'the menu takes taps');
+      } finally {
+        await page.closeAll();
+        await server.close();
+      }
     }
   });
 });
