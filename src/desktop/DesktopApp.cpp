@@ -213,8 +213,8 @@ int runDesktop(const DesktopOptions& options) {
                 quit = true;
                 continue;
             }
-            // A watched match is the autopilot's; the viewer only looks.
-            if (!game.watching()) input.handleEvent(event);
+            // In a watched match only the sound keys reach it (the router says no to the rest).
+            input.handleEvent(event);
         }
         if (quit) break;
 

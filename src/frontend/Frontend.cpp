@@ -54,7 +54,8 @@ Frontend::Frontend(FrontendSetup setup)
     if (handles_.game && !handles_.game->observer) handles_.game->observer = &cuePlayer_;
     if (watch_) watch_->setListener(&cuePlayer_);  // a watched match sounds as a played one
     ui_.setClickListener([this] { cuePlayer_.buttonPressed(); });
-    if (!watch_) ui_.setSettleTime(kButtonSettleSeconds);  // a watched match takes no presses
+    if (!watch_) ui_.setSettleTime(kButtonSettleSeconds);
+    if (watch_) router_.soundOnly();  // a watched match takes no presses, but M still mutes it
     setView(view_);
 }
 

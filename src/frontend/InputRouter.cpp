@@ -23,6 +23,7 @@ bool InputRouter::uiOwns(Source source, long id) const {
 }
 
 bool InputRouter::pointerDown(Source source, long id, float x, float y) {
+    if (soundOnly_) return false;
     const bool mayBeUi = source == Source::Mouse ? !mouseOnUi_ && !pointer_.owns(source, id)
                                                  : !touchOnUi_ && !pointer_.owns(source, id);
     if (mayBeUi) {
@@ -43,6 +44,7 @@ bool InputRouter::pointerDown(Source source, long id, float x, float y) {
 }
 
 bool InputRouter::pointerMove(Source source, long id, float x, float y) {
+    if (soundOnly_) return false;
     float fx = 0, fy = 0;
     toFramebuffer(x, y, fx, fy);
     if (uiOwns(source, id)) {
@@ -62,6 +64,7 @@ void InputRouter::endUiPress(Source source) {
 }
 
 bool InputRouter::pointerUp(Source source, long id, float x, float y) {
+    if (soundOnly_) return false;
     if (uiOwns(source, id)) {
         endUiPress(source);
         float fx = 0, fy = 0;
@@ -75,6 +78,7 @@ bool InputRouter::pointerUp(Source source, long id, float x, float y) {
 }
 
 bool InputRouter::pointerCancel(Source source, long id, float x, float y) {
+    if (soundOnly_) return false;
     if (uiOwns(source, id)) {
         endUiPress(source);
         ui_.cancel();
@@ -86,6 +90,7 @@ bool InputRouter::pointerCancel(Source source, long id, float x, float y) {
 }
 
 bool InputRouter::steeringKey(PointerState::Key key, bool down) {
+    if (soundOnly_) return false;
     // Typing a name must not steer the pawn behind the menu; a key held from before still
     // lets go.
     if (ui_.isEditing() && down) return false;
@@ -106,6 +111,7 @@ void InputRouter::releaseAll() {
 
 bool InputRouter::command(Command command) {
     if (ui_.isEditing()) return false;
+    if (soundOnly_ && (command == Command::PressMain || command == Command::PressCancel)) return false;
     if (command == Command::PressMain) return ui_.pressMain(view_);
     if (command == Command::PressCancel) return ui_.pressCancel(view_);
     Preferences* prefs = Preferences::instance;

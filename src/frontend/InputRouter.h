@@ -20,6 +20,10 @@ public:
 
     InputRouter(UiInput& ui, PointerState& pointer) : ui_(ui), pointer_(pointer) {}
 
+    // A watched match is the autopilot's: from here on presses and steering keys reach nothing,
+    // and of the commands only the sound's do something.
+    void soundOnly() { soundOnly_ = true; }
+
     void setView(const ViewInfo& view);
     const ViewInfo& view() const { return view_; }
 
@@ -59,6 +63,7 @@ private:
     bool mouseOnUi_ = false;
     bool touchOnUi_ = false;
     long uiTouch_ = 0;
+    bool soundOnly_ = false;
 };
 
 }  // namespace hl

@@ -185,7 +185,8 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
 }
 
 EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
-    if (game->game->watching() || game->contextLost) return EM_FALSE;
+    // In a watched match only the sound keys reach it (the router says no to the rest).
+    if (game->contextLost) return EM_FALSE;
     PageKeyEvent k;
     k.code = e->code;
     k.key = e->key;

@@ -478,6 +478,44 @@ TEST(FrontendTest, AWatchedMatchWearsTheCommandLinesPalette) {
 
 // Before, a watched match was silent: the watch took the game's events and passed none on.
 // It sounds as the player set it: muted by --mute or by the saved choice.
+// A watched match is the autopilot's, but the viewer may silence it: M and the volume keys
+// reach it (for the watch only) while Enter, Escape, presses and steering keys reach nothing.
+// Before, the hosts dropped every key, so the sound could not be turned off.
+TEST(FrontendTest, AWatchedMatchTakesTheSoundKeysAndNothingElse) {
+    CaptureLog log;
+    MemoryKeyValueStore store;
+    FrontendSetup setup;
+    setup.log = &log;
+    setup.store = &store;
+    setup.scene.canvasSize = 256;
+    setup.watch = WatchRequest{5, 1};
+    Frontend game(std::move(setup));
+    ViewInfo view;
+    view.windowWidth = view.drawableWidth = 540;
+    view.windowHeight = view.drawableHeight = 960;
+    game.setView(view);
+    game.begin(false);
+    for (int i = 0; i < 60 * 4; ++i) game.frame(0.0);
+    InputRouter& in = game.input();
+    EXPECT_TRUE(in.command(InputRouter::Command::SoundQuieter));
+    EXPECT_TRUE(in.command(InputRouter::Command::ToggleSound));
+    game.frame(0.0);
+    EXPECT_TRUE(game.sound().muted());
+    EXPECT_FALSE(in.pointerDown(Source::Mouse, 0, 270, 700));
+    in.pointerUp(Source::Mouse, 0, 270, 700);
+    EXPECT_FALSE(in.steeringKey(PointerState::Key::Left, true));
+    EXPECT_FALSE(in.pointer().sample().held) << "the viewer's press steers nothing";
+    for (int i = 0; i < 60 * 120 && !game.watchResults(); ++i) game.frame(0.0);
+    ASSERT_NE(game.watchResults(), nullptr);
+    game.layOut();
+    const std::string results = game.screenJson();
+    EXPECT_FALSE(in.command(InputRouter::Command::PressMain)) << "Enter pressed the watched results' button";
+    EXPECT_FALSE(in.command(InputRouter::Command::PressCancel));
+    game.frame(0.0);
+    game.layOut();
+    EXPECT_EQ(game.screenJson(), results);
+}
+
 TEST(FrontendTest, AWatchedMatchSoundsAsAPlayedOneAndMuteSilencesIt) {
     const struct {
         const char* name;
