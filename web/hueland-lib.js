@@ -130,9 +130,11 @@ mergeInto(LibraryManager.library, {
     }
   },
 
-  hlweb_storage_set: function (keyPtr, valuePtr) {
+  // The value by its length: a NUL inside it is kept, where UTF8ToString would stop.
+  hlweb_storage_set: function (keyPtr, valuePtr, length) {
     try {
-      window.localStorage.setItem(UTF8ToString(keyPtr), UTF8ToString(valuePtr));
+      var value = new TextDecoder().decode(HEAPU8.subarray(valuePtr, valuePtr + length));
+      window.localStorage.setItem(UTF8ToString(keyPtr), value);
       return 1;
     } catch (e) {
       return 0;

@@ -68,13 +68,14 @@ void LocalStorageStore::save() {
     const auto& written = merged ? now : values_;
     if (!unreadable_.empty()) {
         const std::string aside = entry_ + ".unreadable";
-        if (hlweb_storage_set(aside.c_str(), unreadable_.c_str())) unreadable_.clear();
+        // By its length: an entry made unreadable by a NUL is set aside whole.
+        if (hlweb_storage_set(aside.c_str(), unreadable_.data(), static_cast<int>(unreadable_.size()))) unreadable_.clear();
     }
     nlohmann::json doc = nlohmann::json::object();
     for (const auto& [key, value] : written) doc[key] = value;
     // Bad UTF-8 in a value becomes U+FFFD rather than failing the whole save.
     const std::string text = doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    if (hlweb_storage_set(entry_.c_str(), text.c_str())) {
+    if (hlweb_storage_set(entry_.c_str(), text.data(), static_cast<int>(text.size()))) {
         saveFailing_ = false;
         changedKeys_.clear();
         return;

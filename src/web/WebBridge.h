@@ -12,7 +12,7 @@ void hlweb_text_warm_up();
 int hlweb_text_rasterize(const char* text, int pixelSize, std::uint8_t* out, int capacity, int* width, int* height);
 
 char* hlweb_storage_get(const char* key);
-int hlweb_storage_set(const char* key, const char* value);
+int hlweb_storage_set(const char* key, const char* value, int length);
 
 int hlweb_fetch_start(const char* url, int timeoutMs, int maxBytes);
 int hlweb_fetch_state(int id, int* status);

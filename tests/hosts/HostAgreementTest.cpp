@@ -60,8 +60,8 @@ char* hlweb_storage_get(const char* key) {
     if (it == pageStorage.end()) return nullptr;
     return copyOut(it->second);
 }
-int hlweb_storage_set(const char* key, const char* value) {
-    pageStorage[key] = value;
+int hlweb_storage_set(const char* key, const char* value, int length) {
+    pageStorage[key] = std::string(value, static_cast<std::size_t>(length));
     return 1;
 }
 }
@@ -289,7 +289,11 @@ public:
     void onPrimaryDidError(const std::string& message) override { lines.push_back("error " + message + at()); }
     void onPrimaryDidStart(const std::string&) override {}
     void onPrimaryDidFinish(const std::string&, ShowResult) override {}
-    std::string at() const { return "@" + std::to_string(scene ? scene->time().time : 0.0); }
+    std::string at() const {
+        std::string when = "@";  // appended, not "@" + ...: GCC 12 warns falsely of an overlap there
+        when += std::to_string(scene ? scene->time().time : 0.0);
+        return when;
+    }
     const Scene* scene = nullptr;
     std::vector<std::string> lines;
 };
@@ -392,6 +396,11 @@ TEST(HostAgreementTest, EveryHostTellsTheGameTheSame) {
                 if (const auto kept = host->storeAfterSave(cut, "Bo", log)) {
                     EXPECT_EQ(nlohmann::json::parse(kept->entry, nullptr, false), nlohmann::json({{"playerName", "Bo"}}));
                     EXPECT_EQ(kept->aside, cut);
+                }
+                // Set aside whole: before, the page's copy stopped at the NUL.
+                const std::string nul("{\"playerName\": \"Ann\"}\0{\"x", 23);
+                if (const auto kept = host->storeAfterSave(nul, "Bo", log)) {
+                    EXPECT_EQ(kept->aside, nul);
                 }
                 break;
             }
