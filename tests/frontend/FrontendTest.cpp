@@ -448,6 +448,16 @@ TEST(FrontendTest, AWatchedMatchIsSpelledSeedColonMatch) {
     }
 }
 
+// Match 1 of seed 5, watched, on a small canvas.
+FrontendSetup watching(CaptureLog& log, MemoryKeyValueStore& store) {
+    FrontendSetup setup;
+    setup.log = &log;
+    setup.store = &store;
+    setup.scene.canvasSize = 256;
+    setup.watch = WatchRequest{5, 1};
+    return setup;
+}
+
 // --palette recolours a watched match too; the match itself, and so its table, stays the same.
 TEST(FrontendTest, AWatchedMatchWearsTheCommandLinesPalette) {
     std::string tables[2];
@@ -456,11 +466,7 @@ TEST(FrontendTest, AWatchedMatchWearsTheCommandLinesPalette) {
         SCOPED_TRACE(paletteName(kinds[k]));
         CaptureLog log;
         MemoryKeyValueStore store;
-        FrontendSetup setup;
-        setup.log = &log;
-        setup.store = &store;
-        setup.scene.canvasSize = 256;
-        setup.watch = WatchRequest{5, 1};
+        FrontendSetup setup = watching(log, store);
         if (kinds[k] != PaletteKind::Default) setup.palette = kinds[k];
         Frontend game(std::move(setup));
         game.begin(false);
@@ -476,20 +482,13 @@ TEST(FrontendTest, AWatchedMatchWearsTheCommandLinesPalette) {
     EXPECT_EQ(tables[0], tables[1]);
 }
 
-// Before, a watched match was silent: the watch took the game's events and passed none on.
-// It sounds as the player set it: muted by --mute or by the saved choice.
 // A watched match is the autopilot's, but the viewer may silence it: M and the volume keys
 // reach it (for the watch only) while Enter, Escape, presses and steering keys reach nothing.
 // Before, the hosts dropped every key, so the sound could not be turned off.
 TEST(FrontendTest, AWatchedMatchTakesTheSoundKeysAndNothingElse) {
     CaptureLog log;
     MemoryKeyValueStore store;
-    FrontendSetup setup;
-    setup.log = &log;
-    setup.store = &store;
-    setup.scene.canvasSize = 256;
-    setup.watch = WatchRequest{5, 1};
-    Frontend game(std::move(setup));
+    Frontend game(watching(log, store));
     ViewInfo view;
     view.windowWidth = view.drawableWidth = 540;
     view.windowHeight = view.drawableHeight = 960;
@@ -516,6 +515,8 @@ TEST(FrontendTest, AWatchedMatchTakesTheSoundKeysAndNothingElse) {
     EXPECT_EQ(game.screenJson(), results);
 }
 
+// Before, a watched match was silent: the watch took the game's events and passed none on.
+// It sounds as the player set it: muted by --mute or by the saved choice.
 TEST(FrontendTest, AWatchedMatchSoundsAsAPlayedOneAndMuteSilencesIt) {
     const struct {
         const char* name;
@@ -528,11 +529,7 @@ TEST(FrontendTest, AWatchedMatchSoundsAsAPlayedOneAndMuteSilencesIt) {
         CaptureLog log;
         MemoryKeyValueStore store;
         if (c.saved) store.setString("soundMuted", c.saved);
-        FrontendSetup setup;
-        setup.log = &log;
-        setup.store = &store;
-        setup.scene.canvasSize = 256;
-        setup.watch = WatchRequest{5, 1};
+        FrontendSetup setup = watching(log, store);
         setup.mute = c.mute;
         Frontend game(std::move(setup));
         game.begin(false);
