@@ -591,8 +591,14 @@ def case_match(s):
           f"the window has no 64 x 64 icon: {icon[:200]}")
     s.wait_screen("the match", lambda sc: sc["inMatch"])
     s.play_until(6)
-    p = s.shot("match")
-    ok, why = leaderboard_drawn(p)
+    # The shot reads the screen while the game draws on it: on the second the rows change it may
+    # catch rows of two frames, one colour twice (a loaded CI machine did). It is taken again then.
+    for _ in range(5):
+        p = s.shot("match")
+        ok, why = leaderboard_drawn(p)
+        if ok:
+            break
+        time.sleep(0.2)
     check(ok, f"leaderboard not drawn: {why}")
     # The ground below the leaderboard, and beside it.
     counts = [a + b for a, b in zip(classes(p, (0.0, 0.33, 1.0, 1.0)),
