@@ -262,8 +262,7 @@ std::string CurlAnalyticsClient::getRemoteValue(std::string_view key, std::strin
     std::lock_guard lock(mutex_);
     const auto it = values_.find(key);
     if (it != values_.end()) return it->second;
-    // Bounded: the game asks for three keys.
-    if (answered_ && missing_.size() < 16) missing_.emplace(key);
+    if (answered_) lacking_.note(key);
     return std::string(fallback);
 }
 
@@ -298,7 +297,7 @@ void CurlAnalyticsClient::run() {
                 std::lock_guard lock(mutex_);
                 values_ = std::move(*o.values);
                 answered_ = true;
-                missing_.clear();
+                lacking_.clear();
             }
             if (line != lastKind) queueLine(line);
             lastKind = line;
@@ -309,11 +308,9 @@ void CurlAnalyticsClient::run() {
                 wake_.wait_for(lock, delay, [this] { return stop_.load(); });
                 if (stop_) return;
                 delay = std::min(delay * 2, limits_.longestRetry);
-                for (const std::string& key : missing_) lacking += (lacking.empty() ? "" : ", ") + printableForLog(key);
-                missing_.clear();
+                if (!lacking_.empty()) lacking = lacking_.take();
             }
-            const std::string why = std::string(kPrefix) + shownAddress_ + ": the answer has no " + lacking +
-                                    "; asking again, less often each time";
+            const std::string why = std::string(kPrefix) + shownAddress_ + ": " + lacking;
             if (why != lastLacking) queueLine(why);
             lastLacking = why;
             continue;

@@ -6,7 +6,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
-#include <set>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -83,7 +82,7 @@ private:
     std::condition_variable wake_;
     RemoteValueMap values_;               // guarded by mutex_
     bool answered_ = false;               // guarded by mutex_: values_ came from an answer
-    mutable std::set<std::string, std::less<>> missing_;  // guarded: asked for since, not in it
+    mutable LackingKeys lacking_;         // guarded by mutex_: asked for since, not in values_
     std::vector<std::string> pending_;    // guarded by mutex_: lines for poll()
     std::vector<std::string> delivering_; // main loop only
     std::atomic<bool> hasPending_{false};

@@ -121,6 +121,8 @@ void TextRenderer::resolveLevels() {
     bidiTypes_.resize(codePoints_.size());
     brackets_.resize(codePoints_.size());
     levels_.assign(codePoints_.size(), 0);
+    // Nothing below Hebrew runs right to left (the marks that turn text are above it too).
+    if (std::all_of(codePoints_.begin(), codePoints_.end(), [](std::uint32_t cp) { return cp < 0x0590; })) return;
     static_assert(sizeof(FriBidiChar) == sizeof(std::uint32_t) && sizeof(FriBidiCharType) == sizeof(std::uint32_t) &&
                   sizeof(FriBidiBracketType) == sizeof(std::uint32_t) && sizeof(FriBidiLevel) == sizeof(std::int8_t));
     const auto* chars = reinterpret_cast<const FriBidiChar*>(codePoints_.data());

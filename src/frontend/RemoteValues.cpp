@@ -99,6 +99,13 @@ private:
 
 }  // namespace
 
+std::string LackingKeys::take() {
+    std::string line = "the answer has no ";
+    for (auto it = keys_.begin(); it != keys_.end(); ++it) line += (it == keys_.begin() ? "" : ", ") + printableForLog(*it);
+    keys_.clear();
+    return line + "; asking again, less often each time";
+}
+
 std::optional<RemoteValueMap> parseRemoteValues(std::string_view body, std::string& error) {
     error.clear();
     if (body.size() > kRemoteValuesMaxBytes) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,23 @@ inline constexpr std::size_t kRemoteValuesMaxBytes = 64 * 1024;
 // kRemoteValuesMaxBytes. Texts in `error` that came from the body are reduced to printable
 // ASCII and shortened, so it is safe to log.
 std::optional<RemoteValueMap> parseRemoteValues(std::string_view body, std::string& error);
+
+// The keys the game asked a client for that its last answer lacked: while there are any, the
+// client asks the address again (a server's passing fault answered {"error": "busy"}). Not
+// thread-safe; a client with a worker keeps it under its lock.
+class LackingKeys {
+public:
+    void note(std::string_view key) {
+        if (keys_.size() < 16) keys_.emplace(key);  // bounded: the game asks for three
+    }
+    bool empty() const { return keys_.empty(); }
+    void clear() { keys_.clear(); }
+    // "the answer has no first_kill, others_kill; asking again, less often each time", the keys
+    // made printable, and forgotten until asked for again.
+    std::string take();
+
+private:
+    std::set<std::string, std::less<>> keys_;
+};
 
 }  // namespace hl

@@ -55,8 +55,7 @@ void FetchAnalyticsClient::initialize() {
 std::string FetchAnalyticsClient::getRemoteValue(std::string_view key, std::string_view fallback) const {
     const auto it = values_.find(key);
     if (it != values_.end()) return it->second;
-    // Bounded: the game asks for three keys.
-    if (answered_ && missing_.size() < 16) missing_.emplace(key);
+    if (answered_) lacking_.note(key);
     return std::string(fallback);
 }
 
@@ -79,12 +78,8 @@ void FetchAnalyticsClient::poll(double now) {
         if (now < nextAttempt_) return;
         if (answered_) {
             // Asked again only once the game has asked for a key the answer lacked.
-            if (missing_.empty()) return;
-            std::string lacking;
-            for (const std::string& key : missing_) lacking += (lacking.empty() ? "" : ", ") + printableForLog(key);
-            missing_.clear();
-            const std::string why = "remote values: " + shownAddress_ + ": the answer has no " + lacking +
-                                    "; asking again, less often each time";
+            if (lacking_.empty()) return;
+            const std::string why = "remote values: " + shownAddress_ + ": " + lacking_.take();
             if (why != lastLacking_) log_.line(why);
             lastLacking_ = why;
         }
@@ -113,7 +108,7 @@ void FetchAnalyticsClient::poll(double now) {
     if (!error.empty()) log_.line("remote values: " + error);
     values_ = std::move(*values);
     answered_ = true;
-    missing_.clear();
+    lacking_.clear();
     nextAttempt_ = now + retryDelay_;
     retryDelay_ = std::min(retryDelay_ * 2.0, limits_.longestRetry);
     const std::string arrived = "remote values: " + std::to_string(values_.size()) + " value(s) from " + shownAddress_;

@@ -9,7 +9,6 @@
 // anything else (an error status, garbage, a refused connection,
 // no answer within the request timeout) is logged once per kind in a row and asked again after
 // a wait that doubles from 2 s up to 60 s. The page's own timer aborts a hanging request.
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -57,7 +56,7 @@ private:
     std::string lastArrival_, lastLacking_;
     RemoteValueMap values_;
     bool answered_ = false;  // values_ came from an answer
-    mutable std::set<std::string, std::less<>> missing_;  // asked for since, not in it
+    mutable LackingKeys lacking_;  // asked for since, not in values_
 };
 
 }  // namespace hl

@@ -263,6 +263,11 @@ bool pollPicture(WebGame& g) {
     return ready;
 }
 
+void sayPictureLost(WebGame& g) {
+    g.log.line("hueland: the browser took the picture away (WebGL context lost); waiting for it to come back");
+    hlweb_page_status("The picture was lost. Hueland waits for the browser to bring it back…");
+}
+
 // A phone drops the GL context under memory pressure or after a GPU reset. The game stops where
 // it is (no frames, so no game time) until the browser gives the context back.
 EM_BOOL onContextLost(int, const void*, void*) {
@@ -277,8 +282,7 @@ EM_BOOL onContextLost(int, const void*, void*) {
     g.input->releaseAll();
     g.pageControlsReported = 0;
     hlweb_page_menu(0);
-    g.log.line("hueland: the browser took the picture away (WebGL context lost); waiting for it to come back");
-    hlweb_page_status("The picture was lost. Hueland waits for the browser to bring it back…");
+    sayPictureLost(g);
     return EM_TRUE;  // preventDefault: without it the browser never restores the context
 }
 
@@ -455,8 +459,7 @@ int startWebGame() {
         // Lost while the game downloaded (the page kept it restorable): the renderers are made
         // when it comes back, as after a loss in play.
         g.contextLost = true;
-        g.log.line("hueland: the browser took the picture away (WebGL context lost); waiting for it to come back");
-        hlweb_page_status("The picture was lost. Hueland waits for the browser to bring it back…");
+        sayPictureLost(g);
     } else if (!makeRenderers(g, error)) {
         g.log.line("hueland: " + (error.empty() ? std::string("cannot set up drawing") : error));
         hlweb_page_status("Hueland cannot draw here. Reload the page to try again.");
