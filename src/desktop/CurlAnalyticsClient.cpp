@@ -3,9 +3,10 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <utility>
+
+#include "engine/WebAddress.h"
 
 namespace hl {
 
@@ -20,17 +21,10 @@ bool curlReady() {
     return ok;
 }
 
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == b;
-           });
-}
-
 // The address as it may appear in the log: scheme, host and port only. Credentials, path,
 // query and fragment are left out, since any of them may carry a key. Empty when `url` is not a well-formed http or https address.
 std::string checkedAddress(const std::string& url) {
-    if (!startsWithNoCase(url, "http://") && !startsWithNoCase(url, "https://")) return {};
+    if (!isWebAddress(url)) return {};
     std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parts(curl_url(), &curl_url_cleanup);
     if (!parts || curl_url_set(parts.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return {};
     auto part = [&](CURLUPart which) {

@@ -4,11 +4,12 @@
 
 #include <string>
 
+#include "engine/WebAddress.h"
+
 namespace hl {
 
 void SdlBrowser::openAddress(std::string_view address) {
-    const bool web = address.starts_with("https://") || address.starts_with("http://");
-    if (!web) {
+    if (!isWebAddress(address)) {
         log_.line("browser: only http and https addresses are opened");
         return;
     }

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/WebAddress.h"
 #include "web/WebBridge.h"
 
 namespace hl {
 
 namespace {
-
-bool isHttp(std::string_view url) { return url.starts_with("http://") || url.starts_with("https://"); }
 
 // The address as safe to log: scheme, host and port; no user name or password, path, query or
 // fragment, since any of them may carry a key.
@@ -45,7 +44,7 @@ void FetchAnalyticsClient::initialize() {
         done_ = true;
         return;
     }
-    if (!isHttp(url_) || url_.find('\0') != std::string::npos) {
+    if (!isWebAddress(url_)) {
         log_.line("remote values: the address is not http:// or https://; keeping the defaults");
         done_ = true;
         return;

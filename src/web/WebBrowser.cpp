@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "engine/WebAddress.h"
 #include "web/WebBridge.h"
 
 namespace hl {
 
 void WebBrowser::openAddress(std::string_view address) {
-    const bool web = address.starts_with("https://") || address.starts_with("http://");
-    if (!web || address.find('\0') != std::string_view::npos) {
+    if (!isWebAddress(address)) {
         log_.line("browser: not opening an address that is not http:// or https://");
         return;
     }

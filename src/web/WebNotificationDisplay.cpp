@@ -1,5 +1,6 @@
 #include "web/WebNotificationDisplay.h"
 
+#include "engine/WebAddress.h"
 #include "web/WebBridge.h"
 
 namespace hl {
@@ -7,7 +8,7 @@ namespace hl {
 void WebNotificationDisplay::show(std::uint64_t token, const std::string& title, const std::string& body,
                                   const std::string& icon) {
     // Only page-relative or web icons; a setting must not point the page at local files.
-    const bool webIcon = icon.starts_with("https://") || icon.starts_with("http://");
+    const bool webIcon = isWebAddress(icon);
     if (hlweb_notification_show(title.c_str(), body.c_str(), webIcon ? icon.c_str() : "")) {
         reports_.push_back({token, nextId_++, {}, {}});
         return;

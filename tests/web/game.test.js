@@ -303,35 +303,38 @@ describe('the privacy-policy control', () => {
 describe('remote values', () => {
   // The page's settings point the game at a remote-values address served by the test.
   // `path` as the settings spell it; a browser reads a backslash as a slash.
-  async function serveWith(remote, path = '/values') {
+  async function serveWith(remote, path = '/values', scheme = 'http') {
     const hanging = [];
     const server = await serve({
       '/settings.json': (req, res) => {
         res.writeHead(200, { 'Content-Type': 'application/json' });
-        res.end(JSON.stringify({ remoteValuesUrl: `http://${req.headers.host}${path}`, houseAdLoadSeconds: 1 }));
+        res.end(JSON.stringify({ remoteValuesUrl: `${scheme}://${req.headers.host}${path}`, houseAdLoadSeconds: 1 }));
       },
       '/values': (req, res) => remote(req, res, hanging),
     });
     return server;
   }
 
-  test('a healthy answer is applied before the match starts', async () => {
-    const server = await serveWith((req, res) => {
-      res.writeHead(200, { 'Content-Type': 'application/json' });
-      res.end(JSON.stringify({ first_kill: '42', others_kill: '7', ad2adTime: '90' }));
+  // A browser takes the scheme in any case, and so does the window's client.
+  for (const scheme of ['http', 'HTTP']) {
+    test(`a healthy answer from a ${scheme}:// address is applied before the match starts`, async () => {
+      const server = await serveWith((req, res) => {
+        res.writeHead(200, { 'Content-Type': 'application/json' });
+        res.end(JSON.stringify({ first_kill: '42', others_kill: '7', ad2adTime: '90' }));
+      }, '/values', scheme);
+      const page = await freshPage(browser);
+      try {
+        await open(page, `${server.base}/?autostart&seed=8`);
+        await page.waitForFunction(() => window.hueland.inMatch, { timeout: 30000, polling: 50 });
+        const applied = page.logs.filter((l) => /KILL_SECONDS|AD2AD/.test(l)).join('\n');
+        assert.match(applied, /FIRST_ONE_KILL_SECONDS\D*42/);
+        assert.match(applied, /REAMINING_KILL_SECONDS\D*7/);
+      } finally {
+        await page.closeAll();
+        await server.close();
+      }
     });
-    const page = await freshPage(browser);
-    try {
-      await open(page, `${server.base}/?autostart&seed=8`);
-      await page.waitForFunction(() => window.hueland.inMatch, { timeout: 30000, polling: 50 });
-      const applied = page.logs.filter((l) => /KILL_SECONDS|AD2AD/.test(l)).join('\n');
-      assert.match(applied, /FIRST_ONE_KILL_SECONDS\D*42/);
-      assert.match(applied, /REAMINING_KILL_SECONDS\D*7/);
-    } finally {
-      await page.closeAll();
-      await server.close();
-    }
-  });
+  }
 
   // A server's passing fault: before, one such answer kept the defaults for the visit.
   test('an answer that lacks the keys is asked again until the set is whole', async () => {
