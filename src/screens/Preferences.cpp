@@ -36,7 +36,11 @@ void Preferences::onDestroy() {
     if (instance == this) instance = nullptr;
 }
 
-void Preferences::toggleSound() { setMuted(!muted_, true); }
+void Preferences::toggleSound() {
+    if (audible()) return setMuted(true, true);
+    if (volume_ <= 0.0f) setVolume(DEFAULT_VOLUME, true);
+    setMuted(false, true);
+}
 
 void Preferences::stepVolume(int tenths) {
     // To the next tenth on the way, so a hand-set 25 % steps to 30 % or to 20 %.
@@ -59,6 +63,7 @@ void Preferences::setMuted(bool muted, bool keep) {
 void Preferences::setVolume(float volume, bool keep) {
     if (!std::isfinite(volume)) return;
     volume_ = std::fmin(1.0f, std::fmax(0.0f, volume));
+    refreshLabels();
     if (!keep) return;
     store(VOLUME_KEY, std::to_string(static_cast<int>(std::lround(volume_ * 100.0f))));
 }
@@ -73,7 +78,7 @@ void Preferences::setPalette(PaletteKind palette, bool keep) {
 }
 
 void Preferences::refreshLabels() {
-    if (soundButton) soundButton->label = soundLabel(muted_);
+    if (soundButton) soundButton->label = soundLabel(!audible());
     if (paletteButton) paletteButton->label = paletteLabel(palette_);
 }
 

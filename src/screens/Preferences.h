@@ -29,7 +29,8 @@ public:
     void start() override;
     void onDestroy() override;
 
-    // The toggles' handlers: flip, store and save.
+    // The toggles' handlers: flip, store and save. Sound that is off at no volume comes back on
+    // at the volume a first launch has, so the toggle always makes it heard.
     void toggleSound();
     void togglePalette();
     // The volume keys: a tenth up or down (within 0 to 1), unmuted, stored.
@@ -41,16 +42,19 @@ public:
 
     bool muted() const { return muted_; }
     float volume() const { return volume_; }
+    // What the toggle's label says: a volume stepped down to nothing is off too.
+    bool audible() const { return !muted_ && volume_ > 0.0f; }
     PaletteKind palette() const { return palette_; }
 
-    static const char* soundLabel(bool muted) { return muted ? "Sound: off" : "Sound: on"; }
+    static const char* soundLabel(bool off) { return off ? "Sound: off" : "Sound: on"; }
+    static constexpr float DEFAULT_VOLUME = 0.8f;
 
 private:
     void refreshLabels();
     void store(std::string_view key, std::string_view value);
 
     bool muted_ = false;
-    float volume_ = 0.8f;
+    float volume_ = DEFAULT_VOLUME;
     PaletteKind palette_ = PaletteKind::Default;
     bool started_ = false;
 };

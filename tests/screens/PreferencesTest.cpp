@@ -65,6 +65,39 @@ TEST(Preferences, AVolumeStepGoesToTheNextTenthOnTheWay) {
     }
 }
 
+// Stepped down to nothing, the sound reads off, and the toggle brings it back where it is heard;
+// muted at a volume, it comes back at that volume.
+TEST(Preferences, TheToggleSaysWhetherTheSoundIsHeardAndMakesItHeard) {
+    const struct {
+        const char* muted;
+        const char* volume;
+        const char* label;
+        const char* volumeAfterToggle;
+    } cases[] = {{"0", "10", "Sound: on", "10"}, {"0", "0", "Sound: off", "80"},
+                 {"1", "0", "Sound: off", "80"}, {"1", "30", "Sound: off", "30"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.muted) + "/" + c.volume);
+        MemoryKeyValueStore store;
+        store.setString(Preferences::MUTED_KEY, c.muted);
+        store.setString(Preferences::VOLUME_KEY, c.volume);
+        CaptureLog log;
+        Scene scene({&log, &store, 3});
+        HuelandScene h = buildHuelandScene(scene, SceneOptions{128});
+        scene.begin();
+        EXPECT_EQ(h.soundButton->label, c.label);
+        h.soundButton->click();
+        EXPECT_EQ(store.getString(Preferences::VOLUME_KEY), c.volumeAfterToggle);
+        EXPECT_EQ(h.soundButton->label, std::string(c.label) == "Sound: on" ? "Sound: off" : "Sound: on");
+    }
+    // The volume keys say it as they go.
+    MatchFixture f(3);
+    f.h.preferences->setVolume(0.1f, true);
+    f.h.preferences->stepVolume(-1);
+    EXPECT_EQ(f.h.soundButton->label, "Sound: off");
+    f.h.preferences->stepVolume(1);
+    EXPECT_EQ(f.h.soundButton->label, "Sound: on");
+}
+
 TEST(Preferences, StoredValuesThatDoNotReadKeepTheDefaults) {
     const struct {
         const char* muted;
