@@ -1,8 +1,5 @@
 #include "frontend/RemoteValues.h"
 
-#include <charconv>
-#include <cstdio>
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 namespace hl {
@@ -10,23 +7,6 @@ namespace hl {
 namespace {
 
 using json = nlohmann::json;
-
-// The shortest text that reads back as `v`.
-std::string shortestText(double v) {
-    char buf[32];
-#if defined(__cpp_lib_to_chars) || !defined(__EMSCRIPTEN__)
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return ec == std::errc() ? std::string(buf, end) : std::string();
-#else
-    // The browser toolchain's library has integer to_chars only: the fewest digits that
-    // read back the same (exponent texts can differ from to_chars' choice).
-    for (int digits = 1; digits <= 17; ++digits) {
-        std::snprintf(buf, sizeof buf, "%.*g", digits, v);
-        if (std::strtod(buf, nullptr) == v) break;
-    }
-    return buf;
-#endif
-}
 
 // Collects the top level of one object and steps over anything nested without building it,
 // so a deep or wide document costs no more than its size.
@@ -40,7 +20,8 @@ public:
     bool boolean(bool) override { return skipped("true or false"); }
     bool number_integer(number_integer_t v) override { return scalar(std::to_string(v)); }
     bool number_unsigned(number_unsigned_t v) override { return scalar(std::to_string(v)); }
-    bool number_float(number_float_t v, const string_t&) override { return scalar(shortestText(v)); }
+    // As written, so 15.0 is refused as the text "15.0" is, and both hosts see the same text.
+    bool number_float(number_float_t, const string_t& written) override { return scalar(written); }
     bool string(string_t& v) override { return scalar(std::move(v)); }
     bool binary(binary_t&) override { return skipped("binary"); }
     bool start_object(std::size_t) override { return open(true, "an object"); }

@@ -17,8 +17,8 @@ using RemoteValueMap = std::map<std::string, std::string, std::less<>>;
 inline constexpr std::size_t kRemoteValuesMaxBytes = 64 * 1024;
 
 // Parses `body` as one JSON object. Text values are taken as they are; numbers as their
-// decimal text (integers exactly, "15"; other numbers as their shortest round-trip text,
-// "12.5", "1e+300"). Values of any other type (true, null, arrays, objects) are skipped and
+// decimal text (integers exactly, "15"; other numbers as the answer wrote them, "15.0",
+// "1e300"). Values of any other type (true, null, arrays, objects) are skipped and
 // named in `error`; a repeated key keeps its last value. Returns nothing, with the reason in
 // `error`, when `body` is not one well-formed JSON object in valid UTF-8 or is larger than
 // kRemoteValuesMaxBytes. Texts in `error` that came from the body are reduced to printable

@@ -137,6 +137,7 @@ TEST(RemoteFaultGame, ValuesOfTheWrongTypeKeepTheirDefaults) {
     } cases[] = {
         {"texts that are not numbers", R"({"first_kill":"soon","others_kill":"4.5","ad2adTime":"30"})", 10, 5, 30},
         {"a decimal point and a capital Default", R"({"first_kill":"12.5","others_kill":"Default","ad2adTime":" 12 "})", 10, 5, 12},
+        {"whole numbers written with a point or an exponent", R"({"first_kill":15.0,"others_kill":1e1,"ad2adTime":30})", 10, 5, 30},
         {"true, a list and null", R"({"first_kill":true,"others_kill":[4],"ad2adTime":null})", 10, 5, -1},
         {"out of range", R"({"first_kill":"99999999999","others_kill":-3,"ad2adTime":"2147483648"})", 10, -3, 20},
     };
