@@ -18,12 +18,15 @@ class HouseAdDriver : public Behaviour<HouseAdDriver> {
 public:
     explicit HouseAdDriver(HouseAdPlayer* player) : player(player) {}
     HouseAdDriver(const HouseAdDriver& other) : Behaviour<HouseAdDriver>(other) {}
+    // A scene that never began destroys its objects without onDestroy.
+    ~HouseAdDriver() override { onDestroy(); }
 
     void update() override {
         if (player) player->frame();
     }
     void onDestroy() override {
         if (player) player->sceneGone();
+        player = nullptr;
     }
 
     HouseAdPlayer* player = nullptr;

@@ -317,6 +317,11 @@ TEST(HouseAdPlayer, ForgetsItsSceneWhenTheSceneGoesFirst) {
     EXPECT_FALSE(player.isAttached());
     EXPECT_FALSE(player.isPlaying());
     EXPECT_EQ(player.adPanel(), nullptr);
+    // A scene that never began (a window that failed to start) wakes nothing, so no onDestroy
+    // tells the player; the player must let go all the same.
+    { TestScene unbegun(1.0f); player.attach(unbegun.scene); }
+    EXPECT_FALSE(player.isAttached());
+    EXPECT_EQ(player.adPanel(), nullptr);
     // And a new scene can take the player on.
     TestScene again(1.0f);
     player.attach(again.scene);
