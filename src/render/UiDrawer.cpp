@@ -159,6 +159,13 @@ void UiDrawer::drawButton(const UiNode& node) {
     drawText(&button, button.label, size, b, TextAlign::Center, Color{1, 1, 1, 1}, false, std::min(b.w, b.h) * 0.15f);
 }
 
+float UiDrawer::fieldTextX(float boxX, float boxW, float clipX0, float clipX1, float total, float caret) {
+    if (total <= clipX1 - clipX0) return std::round(boxX + (boxW - total) * 0.5f);
+    float x = clipX1 - total - 2.0f;
+    if (x + caret < clipX0 + 2.0f) x = clipX0 + 2.0f - caret;
+    return std::round(x);
+}
+
 void UiDrawer::drawField(const UiNode& node) {
     const UiBox& b = node.box;
     const UIInputField& field = *node.field;
@@ -190,8 +197,23 @@ void UiDrawer::drawField(const UiNode& node) {
     const float tw = text ? static_cast<float>(text->width) : 0.0f;
     const float cw = comp ? static_cast<float>(comp->width) : 0.0f;
     const float total = tw + cw;
-    // Centred while it fits; once longer, the end (where typing happens) stays in view.
-    const float x = std::round(total <= clip.x1 - clip.x0 ? b.x + (b.w - total) * 0.5f : clip.x1 - total - 2.0f);
+    // Inside the text the caret stands after its prefix; the composition goes at the end.
+    float before = total;
+    if (state_->caret < field.text.size() && composing.empty()) {
+        // Measured once per text, caret and size, so a blinking caret costs nothing.
+        if (caretText_ != field.text || caretBytes_ != state_->caret || caretSize_ != size) {
+            caretText_ = field.text;
+            caretBytes_ = state_->caret;
+            caretSize_ = size;
+            int w = 0, h = 0;
+            caretWidth_ = caretBytes_ == 0 ? 0.0f
+                          : text_.measure(std::string_view(caretText_).substr(0, caretBytes_), size, w, h)
+                              ? static_cast<float>(w)
+                              : -1.0f;
+        }
+        if (caretWidth_ >= 0.0f) before = caretWidth_;
+    }
+    const float x = fieldTextX(b.x, b.w, clip.x0, clip.x1, total, before);
     const Color ink{1, 1, 1, 1};
     if (text) drawLabel(*text, x, y, clip, ink);
     if (comp) {
@@ -199,23 +221,7 @@ void UiDrawer::drawField(const UiNode& node) {
         const float x0 = std::max(x + tw, clip.x0), x1 = std::min(x + total, clip.x1);
         painter_.rect(x0, y + line * 0.12f, x1 - x0, std::max(1.0f, 1.5f * scale_), ink);
     }
-    if (focused && state_->caretVisible) {
-        // Inside the text the caret stands after its prefix; the composition goes at the end.
-        float before = total;
-        if (state_->caret < field.text.size() && composing.empty()) {
-            // Measured once per text, caret and size, so a blinking caret costs nothing.
-            if (caretText_ != field.text || caretBytes_ != state_->caret || caretSize_ != size) {
-                caretText_ = field.text;
-                caretBytes_ = state_->caret;
-                caretSize_ = size;
-                int w = 0, h = 0;
-                caretWidth_ = caretBytes_ == 0 ? 0.0f
-                              : text_.measure(std::string_view(caretText_).substr(0, caretBytes_), size, w, h)
-                                  ? static_cast<float>(w)
-                                  : -1.0f;
-            }
-            if (caretWidth_ >= 0.0f) before = caretWidth_;
-        }
+    if (state_->caretVisible) {
         const float cx = std::min(std::max(x + before + 1.0f, clip.x0), clip.x1);
         painter_.rect(cx, y + line * 0.15f, std::max(1.0f, 2.0f * scale_), line * 0.72f, ink);
     }

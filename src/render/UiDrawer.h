@@ -78,6 +78,11 @@ public:
     // True when a panel (a background of kBackdropAlpha or more) covers part of the rectangle:
     // a world label there is not drawn, as the panel hides the world behind it.
     static bool underPanel(const UiLayout& layout, float x, float y, float w, float h);
+    // Where a typed field's text starts, for `total` pixels of text whose caret stands `caret`
+    // pixels in, drawn within [clipX0, clipX1] of a box at boxX, boxW wide: centred while it
+    // fits; once longer, its end (where typing happens) stays in view, unless the caret stands
+    // further left, which then stays in view at the left edge.
+    static float fieldTextX(float boxX, float boxW, float clipX0, float clipX1, float total, float caret);
     // Every text drawn in the last draw(), in drawing order.
     const std::vector<DrawnText>& drawnTexts() const { return drawn_; }
     // The same as JSON lines: {"object", "text", "room": [x, y, w, h], "drawn": [x, w],

@@ -1,6 +1,6 @@
 // Which world labels the panels hide: a pickup's label under the results, the offer or the
 // menu card is not drawn (it would read as if it were written on the panel), one over the open
-// ground is.
+// ground is; and where a typed field's text goes.
 #include "render/UiDrawer.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +42,30 @@ TEST(UiDrawerTest, PanelsHideTheWorldLabelsBehindThem) {
         EXPECT_EQ(UiDrawer::underPanel(layout, c.x * kW - w / 2, c.y * kH - h / 2, w, h), c.hidden)
             << c.screen << " at (" << c.x << ", " << c.y << ")";
         c.panel->setActive(false);
+    }
+}
+
+// A typed name longer than its field shows its end, where typing happens, but never hides the
+// caret: after Home the start comes into view, so what the player deletes is what they see.
+TEST(UiDrawerTest, ATypedFieldKeepsItsCaretInView) {
+    // A field 200 px wide at x = 100 whose text may use 120..280.
+    const float boxX = 100, boxW = 200, clip0 = 120, clip1 = 280;
+    const struct {
+        const char* what;
+        float total, caret;
+        float x;  // where the text starts
+    } cases[] = {
+        {"fits: centred, caret anywhere", 100, 0, 150},
+        {"longer, caret at the end: the end in view", 400, 400, -122},
+        {"longer, caret inside the shown end", 400, 300, -122},
+        {"longer, caret at the start: the start in view", 400, 0, 122},
+        {"longer, caret just left of the shown end", 400, 200, -78},
+    };
+    for (const auto& c : cases) {
+        const float x = UiDrawer::fieldTextX(boxX, boxW, clip0, clip1, c.total, c.caret);
+        EXPECT_FLOAT_EQ(x, c.x) << c.what;
+        EXPECT_GE(x + c.caret, clip0) << c.what << ": the caret is in view";
+        EXPECT_LE(x + c.caret, clip1) << c.what << ": the caret is in view";
     }
 }
 
