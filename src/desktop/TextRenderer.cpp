@@ -342,6 +342,9 @@ bool TextRenderer::rasterize(std::string_view text, int pixelSize, TextBitmap& o
     int x = 0;
     for (const std::size_t index : order_) {
         const Run& run = runs_[index];
+        // A mark alone in its run (a right-to-left mark between Latin letters) has nothing to
+        // draw, and the library refuses to draw nothing.
+        if (run.width == 0) continue;
         TTF_Font* f = face(run.font, pixelSize);
         runText_.assign(scratch_, run.begin, run.end - run.begin);
         prepareShaping(f, runText_, run.level % 2 == 1);

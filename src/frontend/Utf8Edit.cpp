@@ -10,6 +10,11 @@ bool isContinuation(unsigned char byte) { return (byte & 0xC0u) == 0x80u; }
 
 bool isControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
 
+// The embeddings, overrides and isolates: a name holding one would turn or hide the game's own
+// words after it (an unclosed right-to-left override reverses the rest of the warning line).
+// The plain marks (U+200E, U+200F, U+061C) only lean and stay.
+bool isDirectionControl(char32_t cp) { return (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069); }
+
 }  // namespace
 
 std::size_t Utf8Edit::decode(std::string_view text, std::size_t pos, char32_t& codePoint) {
@@ -51,7 +56,7 @@ std::string Utf8Edit::sanitize(std::string_view input) {
             ++pos;  // drop one bad byte and resynchronise on the next
             continue;
         }
-        if (!isControl(cp)) out.append(input.substr(pos, length));
+        if (!isControl(cp) && !isDirectionControl(cp)) out.append(input.substr(pos, length));
         pos += length;
     }
     return out;
@@ -100,8 +105,12 @@ bool Utf8Edit::popLastChar(std::string& text) {
 }
 
 std::string_view Utf8Edit::firstLine(std::string_view text) {
-    const std::size_t end = text.find_first_of("\r\n");
-    return end == std::string_view::npos ? text : text.substr(0, end);
+    for (;;) {
+        const std::size_t end = text.find_first_of("\r\n");
+        const std::string_view line = text.substr(0, end);
+        if (end == std::string_view::npos || line.find_first_not_of(" \t") != std::string_view::npos) return line;
+        text.remove_prefix(end + 1);
+    }
 }
 
 std::size_t Utf8Edit::prefixBytes(std::string_view text, std::size_t count) {

@@ -11,7 +11,8 @@ namespace hl {
 class Utf8Edit {
 public:
     // `input` as valid UTF-8 without control characters: invalid or overlong sequences,
-    // surrogates and code points above U+10FFFF are dropped, as are C0/C1 controls and DEL.
+    // surrogates and code points above U+10FFFF are dropped, as are C0/C1 controls, DEL and the
+    // direction embeddings, overrides and isolates (U+202A-U+202E, U+2066-U+2069).
     static std::string sanitize(std::string_view input);
     // Code points in `text`; each byte of an invalid sequence counts as one.
     static std::size_t codePointCount(std::string_view text);
@@ -22,7 +23,8 @@ public:
     // Removes the last code point (a stray continuation or invalid byte counts as one).
     // Returns false when `text` was empty.
     static bool popLastChar(std::string& text);
-    // The part of `text` before its first line break (CR or LF), for pasting into one line.
+    // The first line of `text` (up to a CR or LF) that holds more than blanks, for pasting into
+    // one line: a copied name often comes with an empty line before it.
     static std::string_view firstLine(std::string_view text);
     // Length in bytes of the first `count` code points of valid UTF-8 `text` (all of it when
     // it has fewer).

@@ -76,6 +76,9 @@ TEST(TextRendererTest, AMixedLineDrawsEachStretchInItsOwnDirection) {
         {"Dan " + shalom + " " + olam, {"Dan ", shalom + " " + olam}},
         {"Ann " + shalom + " and Bob", {"Ann ", shalom, " and Bob"}},
         {muhammad + " will be eliminated in 4 secs", {muhammad, " will be eliminated in 4 secs"}},
+        // A mark with nothing to draw between stretches costs the line nothing.
+        {"Ali\xE2\x80\x8Fx will be eliminated in 4 secs", {"Ali", "x will be eliminated in 4 secs"}},
+        {"Ann\xD8\x9CLee", {"Ann", "Lee"}},
     };
     for (const auto& c : cases) {
         TextBitmap whole;

@@ -29,6 +29,9 @@ TEST(Utf8EditTest, SanitizeKeepsCharactersAndDropsWhatIsNotText) {
         {"controls: tab, newline, escape, DEL", "a\tb\nc\x1B" "d\x7F", "abcd"},
         {"C1 control U+0085", "a\xC2\x85" "b", "ab"},
         {"no-break space is text", "a\xC2\xA0" "b", "a\xC2\xA0" "b"},
+        {"direction overrides and embeddings U+202A..U+202E", "a\xE2\x80\xAA" "b\xE2\x80\xAE" "c\xE2\x80\xAC", "abc"},
+        {"direction isolates U+2066..U+2069", "\xE2\x81\xA6" "a\xE2\x81\xA8" "b\xE2\x81\xA9", "ab"},
+        {"the marks that only lean stay", "a\xE2\x80\x8F" "b\xD8\x9C" "c", "a\xE2\x80\x8F" "b\xD8\x9C" "c"},
     };
     for (const auto& c : cases) EXPECT_EQ(Utf8Edit::sanitize(c.input), c.expected) << c.what;
 }
@@ -98,6 +101,8 @@ TEST(Utf8EditTest, CountsAndPrefixesByCharacter) {
     EXPECT_EQ(Utf8Edit::prefixBytes(mixed, 9), mixed.size());
     EXPECT_EQ(Utf8Edit::firstLine("name\r\nrest"), "name");
     EXPECT_EQ(Utf8Edit::firstLine("one line"), "one line");
+    EXPECT_EQ(Utf8Edit::firstLine("\n\r\n \t\nSecond line only\nmore"), "Second line only");
+    EXPECT_EQ(Utf8Edit::firstLine("\n\n"), "");
 }
 
 
