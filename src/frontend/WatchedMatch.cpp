@@ -61,7 +61,7 @@ WatchedMatch::WatchedMatch(const WatchRequest& request, Log& log, const SceneOpt
                            const KeyValueStore* player)
     : request_(request), analytics_(MemoryAnalyticsClient::Values{}) {
     if (player)
-        for (const char* key : {Preferences::MUTED_KEY, Preferences::VOLUME_KEY})
+        for (const char* key : {Preferences::MUTED_KEY, Preferences::VOLUME_KEY, Preferences::PALETTE_KEY})
             if (player->hasKey(key)) store_.setString(key, player->getString(key));
     SceneServices services{&log, &store_, matchSeed(request.runSeed, request.match)};
     services.analytics = &analytics_;

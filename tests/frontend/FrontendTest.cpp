@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -22,6 +23,7 @@
 #include "platform/UIText.h"
 #include "screens/LeaderBoardManager.h"
 #include "screens/LeaderBoardRowInfo.h"
+#include "screens/Preferences.h"
 #include "screens/SkinManager.h"
 #include "screens/UIController.h"
 #include "services/AdvertisementManager.h"
@@ -458,20 +460,28 @@ FrontendSetup watching(CaptureLog& log, MemoryKeyValueStore& store) {
     return setup;
 }
 
-// --palette recolours a watched match too; the match itself, and so its table, stays the same.
-TEST(FrontendTest, AWatchedMatchWearsTheCommandLinesPalette) {
-    std::string tables[2];
-    const PaletteKind kinds[] = {PaletteKind::Default, PaletteKind::ColourBlind};
-    for (int k = 0; k < 2; ++k) {
-        SCOPED_TRACE(paletteName(kinds[k]));
+// --palette, or the palette the player chose on the menu, recolours a watched match too; the
+// match itself, and so its table, stays the same. Before, the stored choice was not taken.
+TEST(FrontendTest, AWatchedMatchWearsThePlayersPalette) {
+    std::string tables[3];
+    const struct {
+        PaletteKind kind;
+        bool stored;  // chosen on the menu, not on the command line
+    } cases[] = {{PaletteKind::Default, false}, {PaletteKind::ColourBlind, false}, {PaletteKind::ColourBlind, true}};
+    for (int k = 0; k < 3; ++k) {
+        const PaletteKind kind = cases[k].kind;
+        SCOPED_TRACE(std::string(paletteName(kind)) + (cases[k].stored ? ", stored" : ""));
         CaptureLog log;
         MemoryKeyValueStore store;
         FrontendSetup setup = watching(log, store);
-        if (kinds[k] != PaletteKind::Default) setup.palette = kinds[k];
+        if (cases[k].stored)
+            store.setString(Preferences::PALETTE_KEY, paletteName(kind));
+        else if (kind != PaletteKind::Default)
+            setup.palette = kind;
         Frontend game(std::move(setup));
         game.begin(false);
         const HuelandScene& h = game.handles();
-        const std::vector<Color>& colours = paletteColors(kinds[k]);
+        const std::vector<Color>& colours = paletteColors(kind);
         EXPECT_EQ(h.skins->colorList, colours);
         const Color mine = h.player->getPlayerColor();
         EXPECT_NE(std::find(colours.begin(), colours.end(), mine), colours.end());
@@ -480,6 +490,7 @@ TEST(FrontendTest, AWatchedMatchWearsTheCommandLinesPalette) {
         tables[k] = *game.watchResults();
     }
     EXPECT_EQ(tables[0], tables[1]);
+    EXPECT_EQ(tables[0], tables[2]);
 }
 
 // A watched match is the autopilot's, but the viewer may silence it: M and the volume keys
