@@ -24,10 +24,13 @@ play_in_terminal() {
   exec "$game" simulate --seed "$seed"
 }
 
-# The modes need no display.
-if [[ ${1:-} == simulate || ${1:-} == notifications ]]; then
+# The modes, the help and the version need no display.
+if [[ ${1:-} == simulate || ${1:-} == notifications || ${1:-} == merge ]]; then
   exec "$game" "$@"
 fi
+for arg in "$@"; do
+  if [[ $arg == --help || $arg == -h || $arg == --version ]]; then exec "$game" "$@"; fi
+done
 
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
   play_in_terminal "no display (DISPLAY and WAYLAND_DISPLAY are unset)"
