@@ -256,7 +256,8 @@ int runDesktop(const DesktopOptions& options) {
         const float frameSeconds = static_cast<float>(static_cast<double>(now - previous) * tick);
         previous = now;
         if (!options.frameStatsPath.empty()) frameStats.emplace_back(frameSeconds * 1000.0f, world->uploadedBytes());
-        if (lastFrame) break;
+        // A driver waits on the layout report: one that cannot be written ends the run now.
+        if (lastFrame || layoutDumpFailed) break;
     }
 
     // Closed while the name was being typed: what was typed is kept.

@@ -548,8 +548,13 @@ def case_layout_paths(s):
     check(os.path.islink(link), "the link was replaced by a file")
     with open(target, encoding="utf-8") as f:
         check('"menu"' in f.read(), "the link's file does not hold the layout")
-    done = subprocess.run([s.args.game, "--frames", "30", "--data-dir", s.path("data"), "--dump-layout",
-                           s.path("no-such-folder/layout.json")], env=s.env, capture_output=True, timeout=90)
+    # With no frame count: a driver waits on the report, so a failed one must end the run at
+    # once (before, the game played on until it was closed).
+    try:
+        done = subprocess.run([s.args.game, "--data-dir", s.path("data"), "--dump-layout",
+                               s.path("no-such-folder/layout.json")], env=s.env, capture_output=True, timeout=30)
+    except subprocess.TimeoutExpired:
+        check(False, "a layout that cannot be written left the game running")
     err = done.stderr.decode(errors="replace")
     check(done.returncode == 1 and "cannot write the layout to" in err,
           f"a layout that cannot be written exited {done.returncode}:\n{err}")
