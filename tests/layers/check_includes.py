@@ -70,13 +70,14 @@ def check(root):
                 continue
             kind, name = m.groups()
             where = f"{rel}:{number}: "
-            if kind == "<":
+            under_src = os.path.normpath(os.path.join(src, name))
+            # src/ is on the include path, so <frontend/F.h> reaches our own headers too.
+            if kind == "<" and not os.path.exists(under_src):
                 if layer in GAME and name not in STANDARD:
                     problems.append(where + f"game code includes <{name}>; it may include src/platform, "
                                     "other game code and the standard library only")
                 continue
             beside = os.path.normpath(os.path.join(os.path.dirname(path), name))
-            under_src = os.path.normpath(os.path.join(src, name))
             if name.startswith("app/") or os.path.exists(os.path.join(root, "app", name)) and not os.path.exists(under_src):
                 problems.append(where + f"src/ includes \"{name}\" from app/; app/ sits above every layer")
                 continue
@@ -110,6 +111,10 @@ def self_test():
         ("game includes the front end", {"src/services/A.cpp": '#include "frontend/F.h"\n'}, "game code may include"),
         ("a backend includes another", {"src/web/A.cpp": '#include "desktop/D.h"\n'}, "never includes another backend"),
         ("the core includes a backend", {"src/frontend/A.cpp": '#include "desktop/D.h"\n'}, "below the backends"),
+        ("the engine includes the front end in angle brackets", {"src/engine/A.cpp": "#include <frontend/F.h>\n"},
+         "may not reach src/frontend"),
+        ("the core includes a backend in angle brackets", {"src/render/A.cpp": "#include <desktop/D.h>\n"},
+         "below the backends"),
         ("sound includes the front end", {"src/audio/A.cpp": '#include "frontend/F.h"\n'}, "may not reach src/frontend"),
         ("src includes app by its folder", {"src/desktop/A.cpp": '#include "Simulator.h"\n'}, "from app/"),
         ("src includes app by path", {"src/engine/A.cpp": '#include "app/Simulator.h"\n'}, "from app/"),
