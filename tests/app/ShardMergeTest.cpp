@@ -207,6 +207,14 @@ TEST_F(MergeRefusal, ShardsThatAreNotOneWholeRunAreOneLineAndExitCodeOne) {
     const std::string badFigures =
         file("figures", header + "\n" + first.substr(0, first.find("\"won\":")) + "\"won\":7}\n");
 
+    // Every shard's header spelling a value as no run of this hueland writes it.
+    auto respelt = [&](const std::string& path, const std::string& name) {
+        std::string text = readFile(path);
+        const std::size_t at = text.find("\"--fps\":\"60\"");
+        return at == std::string::npos ? path : file(name, text.replace(at, 12, "\"--fps\":\"060\""));
+    };
+    const Args respeltRun = {respelt(a, "ra"), respelt(b, "rb"), respelt(c, "rc")};
+
     const std::string fifo = (tmp_.path() / "pipe").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
@@ -226,6 +234,7 @@ TEST_F(MergeRefusal, ShardsThatAreNotOneWholeRunAreOneLineAndExitCodeOne) {
         {"matches out of order", {a, swapped, c}, "line 2: match 4 where match 3 belongs"},
         {"lines after the end", {a, trailing, c}, "line 5: more after the shard's last line"},
         {"figures that cannot be", {a, badFigures, c}, "line 2: a bad \"won\""},
+        {"a run spelt as no run writes it", respeltRun, "names a run this hueland does not play"},
         {"not a shard", {a, file("garbage", "Summary: 6 matches\n"), c}, "not a shard of a hueland simulate run"},
         {"an empty file", {a, b, file("empty", "")}, "not a shard of a hueland simulate run"},
         {"no such file", {a, b, (tmp_.path() / "none").string()}, "cannot read '" + (tmp_.path() / "none").string() +

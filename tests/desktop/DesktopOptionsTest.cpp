@@ -130,12 +130,27 @@ TEST(DesktopOptionsTest, TheManualDescribesEveryOptionTheHelpLists) {
     }
 }
 
+// Every option the parser takes (each tried below, so a listed one it drops fails too) is in
+// the help; before, half of them could leave it unnoticed.
 TEST(DesktopOptionsTest, HelpListsEveryOptionAndMode) {
     const std::string usage = desktopUsage();
-    for (const char* word : {"--help", "--version", "--fullscreen", "--window", "--data-dir", "--font", "--settings",
-                             "--frames", "--screenshot", "--autostart", "--seed", "--frame-stats",
-                             "hueland simulate", "hueland notifications"})
-        EXPECT_NE(usage.find(word), std::string::npos) << word;
+    const std::vector<std::vector<std::string>> options = {
+        {"--help"}, {"--version"}, {"--fullscreen"}, {"--error-dialog"}, {"--autostart"}, {"--fixed-step"},
+        {"--watch", "5:1"}, {"--dump-layout", "l.json"}, {"--window", "540x960"}, {"--data-dir", "d"},
+        {"--font", "f.ttf"}, {"--settings", "s.json"}, {"--frames", "3", "--screenshot", "s.png"},
+        {"--frame-stats", "f.json"}, {"--frames", "3", "--dump-texts", "t.txt"}, {"--mute"},
+        {"--palette", "colour-blind"}, {"--seed", "7"}};
+    for (const std::vector<std::string>& args : options) {
+        std::string error;
+        EXPECT_TRUE(parseDesktopArgs(args, error)) << args.back() << " is not taken: " << error;
+        for (const std::string& a : args) {
+            if (a.starts_with("--")) {
+                EXPECT_NE(usage.find(a), std::string::npos) << a << " is not in the help";
+            }
+        }
+    }
+    for (const char* mode : {"hueland simulate", "hueland notifications", "hueland merge"})
+        EXPECT_NE(usage.find(mode), std::string::npos) << mode;
 }
 
 }  // namespace
