@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <numeric>
 #include <string>
@@ -111,7 +112,10 @@ TEST(TextRendererTest, LettersTheMainFontLacksComeFromAFallback) {
     TextBitmap east, capital, box1, box2;
     ASSERT_TRUE(text->rasterize("\xE6\x9D\xB1", 24, east));      // U+6771
     ASSERT_TRUE(text->rasterize("\xE4\xBA\xAC", 24, capital));   // U+4EAC
-    if (text->fontFiles().size() < 2) GTEST_SKIP() << "no font with CJK letters is installed (fonts-droid-fallback)";
+    // Skipped only where the fonts the install script brings are absent, not on what the code
+    // under test found: a fallback that stopped working must fail here.
+    if (!std::filesystem::exists("/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"))
+        GTEST_SKIP() << "no font with CJK letters is installed (fonts-droid-fallback)";
     EXPECT_NE(east.coverage, capital.coverage) << "each ideograph has its own shape";
     // Two private-use code points no font draws: the same box both times.
     ASSERT_TRUE(text->rasterize("\xEE\x80\x80", 24, box1));
@@ -132,7 +136,9 @@ TEST(TextRendererTest, LettersTheMainFontLacksComeFromAFallback) {
     TextBitmap palette, masks;
     ASSERT_TRUE(text->rasterize("\xF0\x9F\x8E\xA8", 24, palette));
     ASSERT_TRUE(text->rasterize("\xF0\x9F\x8E\xAD", 24, masks));
-    if (palette.coverage == box1.coverage) GTEST_SKIP() << "no emoji font is installed (fonts-symbola)";
+    if (!std::filesystem::exists("/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf"))
+        GTEST_SKIP() << "no emoji font is installed (fonts-symbola)";
+    EXPECT_NE(palette.coverage, box1.coverage) << "an emoji is drawn, not the missing-glyph box";
     EXPECT_NE(palette.coverage, masks.coverage);
 }
 
