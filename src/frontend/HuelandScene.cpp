@@ -44,7 +44,10 @@ constexpr Color kPauseCardColor{0.08f, 0.09f, 0.14f, 1.0f};
 constexpr Color kWhite{1, 1, 1, 1};
 constexpr Color kBandColor{0.08f, 0.09f, 0.14f, 0.72f};
 constexpr Color kTitleColor{1.0f, 0.86f, 0.30f, 1};
-constexpr Color kWarningColor{1.0f, 0.42f, 0.38f, 1};
+// The warning line's strip is darker than the other bands, and its red lighter, so the line
+// reads at 4.5:1 or more even over the bare, lightest ground.
+constexpr Color kWarningColor{1.0f, 0.56f, 0.5f, 1};
+constexpr Color kWarningBandColor{0.08f, 0.09f, 0.14f, 0.9f};
 constexpr Color kGoColor{0.16f, 0.62f, 0.38f, 1};
 constexpr Color kQuietColor{1, 1, 1, 0.1f};
 constexpr Color kChipColor{0.08f, 0.09f, 0.14f, 0.78f};
@@ -252,7 +255,7 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
         const float gap = 0.02f / kMarkWidth;
         auto upTo = [](float markX, float end) { return (end - markX - kMarkWidth - 0.02f) / kMarkWidth; };
         GameObject& strip =
-            panel(s, "Warning Strip", &danger, {1.0f + gap, -0.2f, upTo(kMarkX, 1.02f), 1.4f, kBandColor}, true);
+            panel(s, "Warning Strip", &danger, {1.0f + gap, -0.2f, upTo(kMarkX, 1.02f), 1.4f, kWarningBandColor}, true);
         wide(strip, 1.0f + gap, -0.2f, upTo(kWideMarkX, 1.72f), 1.4f);
         // On screen most of a match, sideways over the arena: a drag begun on it steers.
         strip.getComponent<UIRect>()->letsPressesThrough = true;

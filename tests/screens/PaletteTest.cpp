@@ -17,6 +17,7 @@
 #include "screens/Palette.h"
 #include "screens/SkinManager.h"
 #include "platform/UIImage.h"
+#include "platform/UIRect.h"
 #include "platform/UIText.h"
 #include "support/ColourVision.h"
 #include "support/FlowFixture.h"
@@ -148,6 +149,20 @@ TEST(Palette, TheMenusColourCaptionReadsOnEverySwatch) {
                 << paletteName(kind) << ", colour " << f.h.skins->colorIndex();
         }
     }
+}
+
+// The warning line names who goes next: it must read on its strip wherever the strip lies, the
+// bare ground (the lightest thing behind it) included. Before, it was 2.9:1 there.
+TEST(Palette, TheWarningLineReadsOnItsStripOverTheGround) {
+    MatchFixture f(7);
+    const GameObject* strip = f.scene.find("Warning Strip");
+    ASSERT_NE(strip, nullptr);
+    const Color band = strip->getComponent<UIRect>()->background;
+    const Color ink = strip->findChild("Warning")->getComponent<UIText>()->color;
+    const Color ground{0.93f, 0.92f, 0.89f, 1.0f};
+    const auto over = [&](float a, float b) { return band.a * a + (1.0f - band.a) * b; };
+    const Color behind{over(band.r, ground.r), over(band.g, ground.g), over(band.b, ground.b), 1.0f};
+    EXPECT_GE(contrastRatio(ink, behind), 4.5f);
 }
 
 }  // namespace
