@@ -20,7 +20,12 @@ void Interrupt::catchStops() {
     sigemptyset(&action.sa_mask);
     // SA_RESTART: a write in progress carries on rather than failing with EINTR.
     action.sa_flags = SA_RESTART | SA_RESETHAND;
-    for (const int signal : kSignals) sigaction(signal, &action, nullptr);
+    for (const int signal : kSignals) {
+        // One ignored on entry stays ignored: nohup, or a shell's `cmd &` for SIGINT.
+        struct sigaction old {};
+        if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        sigaction(signal, &action, nullptr);
+    }
 }
 
 bool Interrupt::requested() { return raised != 0; }

@@ -9,8 +9,8 @@ namespace hl {
 
 class Interrupt {
 public:
-    // Installs the handler for SIGINT, SIGTERM and SIGHUP. Call once, from main(), before the
-    // run starts.
+    // Installs the handler for SIGINT, SIGTERM and SIGHUP, but leaves alone any of them that
+    // was ignored on entry (nohup's SIGHUP). Call once, from main(), before the run starts.
     static void catchStops();
     // True once one arrived (or request() was called).
     static bool requested();

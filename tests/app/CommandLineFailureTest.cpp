@@ -118,6 +118,7 @@ protected:
             return pid;
         }
         if (asNobody && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(120);
+        if (ignoredInChild_ != 0) ::signal(ignoredInChild_, SIG_IGN);
         const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
         if (errFd < 0 || ::dup2(errFd, 2) < 0) ::_exit(121);
         if (mode == Stdout::Closed) {
@@ -164,7 +165,8 @@ protected:
     }
 
     fs::path dir_;
-    int pipe_ = -1;  // the read end of the last Stdout::Pipe
+    int pipe_ = -1;            // the read end of the last Stdout::Pipe
+    int ignoredInChild_ = 0;   // a signal the child starts with ignored, as under nohup
 };
 
 TEST_F(CommandLineFailureTest, AWriteThatFailsIsOneLineWithTheReasonAndExitCodeOne) {
@@ -295,6 +297,36 @@ TEST_F(CommandLineFailureTest, AStopInTheMiddleOfALongMatchStopsItAtOnce) {
             for (const auto& entry : fs::directory_iterator(dir_))
                 EXPECT_EQ(entry.path().filename().string().rfind("ground.png", 0), std::string::npos)
                     << "left behind: " << entry.path();
+        }
+    }
+}
+
+// nohup (or `trap '' HUP`) starts the run with SIGHUP ignored, a shell's background job with
+// SIGINT ignored: such a signal must not stop it, and the others still do. The handler used
+// to be installed over the ignored one, so a run under nohup ended at the hang-up.
+TEST_F(CommandLineFailureTest, ASignalIgnoredOnEntryStaysIgnoredAndTheOthersStillStop) {
+    const struct {
+        int ignored;
+        int stop;
+        int exitCode;
+    } cases[] = {{SIGHUP, SIGTERM, 143}, {SIGINT, SIGHUP, 129}, {SIGTERM, SIGINT, 130}};
+    for (const auto& c : cases) {
+        for (const char* jobs : {"1", "2"}) {
+            SCOPED_TRACE(std::string(strsignal(c.ignored)) + " ignored, --jobs " + jobs);
+            ignoredInChild_ = c.ignored;
+            const pid_t pid =
+                start({"--matches", "2", "--jobs", jobs, "--first-kill", "3600", "--others-kill", "3600"}, Stdout::ToFile);
+            ignoredInChild_ = 0;
+            ASSERT_GT(pid, 0);
+            std::this_thread::sleep_for(500ms);
+            ::kill(pid, c.ignored);
+            std::this_thread::sleep_for(500ms);
+            int status = 0;
+            EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the ignored signal stopped the run";
+            ::kill(pid, c.stop);
+            const Outcome r = finish(pid, 60s);
+            EXPECT_EQ(r.exitCode, c.exitCode);
+            EXPECT_EQ(r.err, "hueland simulate: interrupted after 0 of 2 matches\n");
         }
     }
 }
