@@ -52,6 +52,13 @@ std::unique_ptr<OutputFile> OutputFile::open(const std::string& path, std::strin
         // A FIFO with no reader fails with ENXIO rather than waiting for one.
         const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) return fail(errno);
+        // Only the open must not wait: a write to a full pipe waits for its reader, not EAGAIN.
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            const int err = errno;
+            ::close(fd);
+            return fail(err);
+        }
         return std::unique_ptr<OutputFile>(new OutputFile(fd, path, {}, {}, std::move(what)));
     }
     std::string target = path;

@@ -8,7 +8,8 @@
 // spoils what was there, and only our own temporary file is ever deleted. When `path` is a
 // link, the file it names is replaced and the link stays. Anything else already at `path`
 // (a device such as /dev/full or /dev/null, a FIFO) is written in place, opened without
-// blocking, and never removed or replaced.
+// blocking (then written as any file, waiting for a slow reader), and never removed or
+// replaced.
 //
 // Main loop only; not thread-safe.
 #include <memory>

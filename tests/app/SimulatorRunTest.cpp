@@ -2,6 +2,9 @@
 // it, every match can be played alone, sweeps give the rows a person expects, the chart and the
 // snapshot are files other programs open, and the summary adds up.
 #include <expat.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -317,6 +320,42 @@ TEST(SimulatorSnapshot, AFailedWriteLeavesWhatWasThereAndLinksAndDevicesStay) {
         EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
     }
     std::filesystem::remove_all(tmp.dir + "/case");
+}
+
+// A FIFO, or a shell's >(...), is written in place. The descriptor used to stay non-blocking
+// after the open, so once the pipe was full (64 KiB) the write failed with EAGAIN and the
+// reader got a cut picture. Here the reader is there before the run and reads only once the
+// pipe has filled.
+TEST(SimulatorSnapshot, AFifoWithASlowReaderGetsTheSamePictureAsAFile) {
+    TempFiles tmp;
+    const Args run = {"--matches", "1", "--canvas", "1024"};
+    const std::string plain = tmp.path("plain.png");
+    const SimRun toFile = simulate(with(run, {"--snapshot", plain}));
+    ASSERT_EQ(toFile.code, 0) << toFile.err;
+    const std::string expected = readFile(plain);
+    ASSERT_GT(expected.size(), 65536u) << "the picture fits in a pipe and shows nothing";
+
+    const std::string fifo = tmp.path("ground.png");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::string got;
+    std::thread slow([&] {
+        pollfd ready{reader, POLLIN, 0};
+        if (::poll(&ready, 1, 60000) != 1) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ::fcntl(reader, F_SETFL, ::fcntl(reader, F_GETFL) & ~O_NONBLOCK);
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<std::size_t>(n));
+    });
+    const SimRun toFifo = simulate(with(run, {"--snapshot", fifo}));
+    slow.join();
+    ::close(reader);
+    EXPECT_EQ(toFifo.code, 0);
+    EXPECT_EQ(toFifo.err, "");
+    EXPECT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected) << "the FIFO got other bytes than the file";
+    EXPECT_EQ(toFifo.out, toFile.out);
 }
 
 // The chart and the snapshot are written after the run; a path that cannot take them is told
