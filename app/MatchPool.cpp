@@ -1,12 +1,15 @@
 #include "MatchPool.h"
 
+#include <dirent.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -95,6 +98,35 @@ void endWorkers(std::vector<Worker>& workers) {
         }
 }
 
+// The descriptors this process has open, or 0 when it cannot tell.
+std::size_t openDescriptors() {
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir) return 0;
+    std::size_t n = 0;
+    while (const dirent* entry = ::readdir(dir))
+        if (entry->d_name[0] != '.') ++n;
+    ::closedir(dir);
+    return n > 0 ? n - 1 : 0;  // less the folder's own
+}
+
+// The parent holds two descriptors per worker, and two more while it starts the last one. The
+// usual soft limit of 1024 is short of --jobs 1024, so it is raised toward the hard limit; past
+// that the run fails before any worker starts, rather than half-way through starting them.
+bool roomForWorkers(std::size_t count, std::string& error) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
+    const rlim_t needed = static_cast<rlim_t>(openDescriptors() + 2 * count + 2);
+    if (limit.rlim_cur >= needed) return true;
+    rlimit raised = limit;
+    raised.rlim_cur = limit.rlim_max == RLIM_INFINITY ? needed : std::min(needed, limit.rlim_max);
+    if (raised.rlim_cur == needed && ::setrlimit(RLIMIT_NOFILE, &raised) == 0) return true;
+    const rlim_t most = raised.rlim_cur < needed ? raised.rlim_cur : limit.rlim_cur;
+    error = std::to_string(count) + " workers need " + std::to_string(needed) +
+            " open files, and this process may open only " + std::to_string(most) +
+            " (ulimit -n): ask for fewer --jobs";
+    return false;
+}
+
 // Holds the stop signals back while the parent is not waiting in ppoll, so a Ctrl-C between
 // its check of the flag and the wait cannot be missed: ppoll lets it in and returns at once.
 class HoldStops {
@@ -141,6 +173,7 @@ bool MatchPool::run(const std::vector<MatchSetup>& setups, std::uint64_t seed, c
         return true;
     }
     const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(jobs), n);
+    if (!roomForWorkers(count, error)) return false;
     // What the parent has buffered must not be written twice, once by a worker too.
     std::cout.flush();
     std::cerr.flush();

@@ -4,9 +4,11 @@
 #include <expat.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -102,6 +104,55 @@ TEST(SimulatorJobs, AMatchPlayedAloneIsThatMatchOfTheRun) {
         if (json::parse(line).at("match") == 5) runsFifth += line + "\n";
     EXPECT_EQ(fifth.events, runsFifth);
     EXPECT_NE(playMatch(setup, 22, 5).events, fifth.events);
+}
+
+// Each worker holds two descriptors in the parent, and the usual soft limit of 1024 used to
+// stop --jobs 509 half-way through starting its workers ("Too many open files"). The soft limit
+// is raised toward the hard one; a hard limit that is too low fails before any match, in one
+// line. Each case runs in a child, whose limits cannot touch the rest of the suite.
+TEST(SimulatorJobs, MoreWorkersThanTheOpenFileLimitAllowsRaiseItOrFailAtOnce) {
+    rlimit now{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &now), 0);
+    if (now.rlim_max != RLIM_INFINITY && now.rlim_max < 256) GTEST_SKIP() << "hard limit " << now.rlim_max;
+    const Args run = {"--matches", "24", "--seed", "3", "--summary", "json", "--jobs", "24"};
+    const SimRun whole = simulate(run);
+    ASSERT_EQ(whole.code, 0) << whole.err;
+    const struct {
+        const char* name;
+        rlim_t hard;  // the soft limit is 40 in each
+        bool plays;
+    } cases[] = {
+        {"a hard limit with room", now.rlim_max, true},
+        {"a hard limit without room", 40, false},
+    };
+    TempFiles tmp;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = tmp.path("out"), err = tmp.path("err");
+        const int code = runInChildWithin(std::chrono::seconds(120), [&] {
+            const rlimit low{40, c.hard};
+            if (::setrlimit(RLIMIT_NOFILE, &low) != 0) return 120;
+            const SimRun r = simulate(run);
+            std::ofstream(out) << r.out;
+            std::ofstream(err) << r.err;
+            return r.code;
+        });
+        ASSERT_NE(code, 120) << "could not lower the limit";
+        if (c.plays) {
+            EXPECT_EQ(code, 0) << readFile(err);
+            EXPECT_EQ(readFile(out), whole.out);
+            EXPECT_EQ(readFile(err), whole.err);
+        } else {
+            EXPECT_EQ(code, 1);
+            const std::string line = readFile(err);
+            EXPECT_EQ(line.rfind("hueland simulate: 24 workers need ", 0), 0u) << line;
+            EXPECT_NE(line.find(" open files, and this process may open only 40 (ulimit -n): ask for fewer --jobs\n"),
+                      std::string::npos)
+                << line;
+            EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+            EXPECT_EQ(readFile(out), "") << "matches were played first";
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
