@@ -5,8 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <utility>
+
+#include "Interrupt.h"
 
 namespace hl {
 
@@ -29,10 +33,29 @@ OutputSink::OutputSink(int fd, bool owned, std::string what, std::string where)
 }
 
 std::unique_ptr<OutputSink> OutputSink::openFile(const std::string& path, std::string what, std::string& error) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = "cannot open the " + what + " file '" + path + "': " + std::strerror(errno);
+    const auto fail = [&](int err) {
+        error = "cannot open the " + what + " file '" + path + "': " + std::strerror(err);
         return nullptr;
+    };
+    int fd = -1;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+        // A blocking open waits for a reader through Ctrl-C, the handler being SA_RESTART: it
+        // is tried again every few milliseconds instead, until a reader comes or a stop.
+        while ((fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO) {
+            if (Interrupt::requested()) return fail(EINTR);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (fd < 0) return fail(errno);
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            const int err = errno;
+            ::close(fd);
+            return fail(err);
+        }
+    } else {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) return fail(errno);
     }
     return std::make_unique<OutputSink>(fd, true, std::move(what), path);
 }

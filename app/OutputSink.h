@@ -25,7 +25,8 @@ public:
     OutputSink(int fd, bool owned, std::string what, std::string where);
     // Opens `path` for writing, creating or emptying it. On failure returns null and sets
     // `error` to one line with the reason: "cannot open the events file 'out/x.jsonl': No
-    // such file or directory".
+    // such file or directory". A FIFO is waited on until it has a reader, or until a stop
+    // (Interrupt::requested()), which fails with EINTR.
     static std::unique_ptr<OutputSink> openFile(const std::string& path, std::string what, std::string& error);
     // The process's standard output, named "standard output" in messages. When it is closed,
     // the sink fails at its first write, and descriptor 1 is taken by /dev/null so that no file

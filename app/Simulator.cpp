@@ -325,12 +325,15 @@ int runSimulator(const SimulatorOptions& o, std::ostream& out, std::ostream& err
         events = &out;
     } else if (!o.eventsPath.empty()) {
         eventsSink = OutputSink::openFile(o.eventsPath, "events", error);
-        if (!eventsSink) {
+        if (eventsSink) {
+            eventsFile.rdbuf(eventsSink.get());
+            events = &eventsFile;
+        } else if (Interrupt::requested()) {
+            error.clear();  // stopped while a FIFO waited for its reader: a stop like any other
+        } else {
             err << "hueland simulate: " << error << '\n';
             return 1;
         }
-        eventsFile.rdbuf(eventsSink.get());
-        events = &eventsFile;
     }
     // Opened now, so that a path that cannot be written is told before any match is played.
     std::unique_ptr<OutputFile> chartFile, snapshotFile;
@@ -468,7 +471,7 @@ int runSimulator(const SimulatorOptions& o, std::ostream& out, std::ostream& err
         return true;
     };
     const int jobs = o.jobs > 0 ? o.jobs : MatchPool::availableCores();
-    const bool ran = MatchPool::run(setups, o.seed, tasks, jobs, onRecord, error);
+    const bool ran = !Interrupt::requested() && MatchPool::run(setups, o.seed, tasks, jobs, onRecord, error);
     // The pool stops in the middle of its matches on Ctrl-C, before any record says so.
     if (!ran && code == 0 && error.empty() && Interrupt::requested()) interrupted = true;
     if (!ran && !interrupted) {

@@ -301,6 +301,51 @@ TEST_F(CommandLineFailureTest, AStopInTheMiddleOfALongMatchStopsItAtOnce) {
     }
 }
 
+// An events FIFO that nobody reads yet holds the run at its open. A stop there used to be
+// lost, the open restarting after the handler, so only a second Ctrl-C ended the run, saying
+// nothing; now it ends the run as a stop in a match does.
+TEST_F(CommandLineFailureTest, AStopWhileAnEventsFifoWaitsForItsReaderEndsTheRun) {
+    const fs::path fifo = dir_ / "events.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        int signal;
+        int exitCode;
+    } stops[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+    for (const auto& stop : stops) {
+        SCOPED_TRACE(strsignal(stop.signal));
+        const pid_t pid = start({"--matches", "2", "--events", fifo.string()}, Stdout::ToFile);
+        ASSERT_GT(pid, 0);
+        std::this_thread::sleep_for(300ms);
+        ::kill(pid, stop.signal);
+        const Outcome r = finish(pid, 10s);
+        EXPECT_EQ(r.exitCode, stop.exitCode);
+        EXPECT_EQ(r.err, "hueland simulate: interrupted after 0 of 2 matches\n");
+        EXPECT_NE(r.out.find("Summary: 0 matches,"), std::string::npos) << r.out;
+    }
+    // A reader that comes late and reads slowly still gets every line a file would.
+    const std::vector<std::string> args = {"--matches", "20", "--summary", "json"};
+    std::vector<std::string> toFile = args;
+    toFile.insert(toFile.end(), {"--events", (dir_ / "events.jsonl").string()});
+    ASSERT_EQ(run(toFile).exitCode, 0);
+    const std::string expected = readFile(dir_ / "events.jsonl");
+    ASSERT_GT(expected.size(), 65536u) << "the events fit in a pipe";
+    std::vector<std::string> toFifo = args;
+    toFifo.insert(toFifo.end(), {"--events", fifo.string()});
+    const pid_t pid = start(toFifo, Stdout::ToFile);
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(300ms);
+    std::string got;
+    {
+        std::ifstream in(fifo, std::ios::binary);
+        std::this_thread::sleep_for(300ms);
+        got.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const Outcome r = finish(pid, 60s);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected);
+}
+
 // nohup (or `trap '' HUP`) starts the run with SIGHUP ignored, a shell's background job with
 // SIGINT ignored: such a signal must not stop it, and the others still do. The handler used
 // to be installed over the ignored one, so a run under nohup ended at the hang-up.
