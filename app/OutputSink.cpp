@@ -39,7 +39,15 @@ std::unique_ptr<OutputSink> OutputSink::openFile(const std::string& path, std::s
     };
     int fd = -1;
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    // /dev/stdout, or the file standard output or error already goes to: opened anew it would
+    // be emptied and written from its start, over what a shell's >> or 2>&1 put there.
+    for (const int standard : {STDOUT_FILENO, STDERR_FILENO}) {
+        struct stat held {};
+        if (exists && ::fstat(standard, &held) == 0 && held.st_dev == st.st_dev && held.st_ino == st.st_ino)
+            return std::make_unique<OutputSink>(standard, false, std::move(what), path);
+    }
+    if (exists && S_ISFIFO(st.st_mode)) {
         // A blocking open waits for a reader through Ctrl-C, the handler being SA_RESTART: it
         // is tried again every few milliseconds instead, until a reader comes or a stop.
         while ((fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO) {

@@ -26,7 +26,9 @@ public:
     // Opens `path` for writing, creating or emptying it. On failure returns null and sets
     // `error` to one line with the reason: "cannot open the events file 'out/x.jsonl': No
     // such file or directory". A FIFO is waited on until it has a reader, or until a stop
-    // (Interrupt::requested()), which fails with EINTR.
+    // (Interrupt::requested()), which fails with EINTR. A path naming the file that standard
+    // output or error is open on (/dev/stdout, /dev/stderr) is written through that
+    // descriptor, which stays open: the file keeps what it held and the offset is shared.
     static std::unique_ptr<OutputSink> openFile(const std::string& path, std::string what, std::string& error);
     // The process's standard output, named "standard output" in messages. When it is closed,
     // the sink fails at its first write, and descriptor 1 is taken by /dev/null so that no file

@@ -107,6 +107,47 @@ TEST_F(OutputSinkTest, AClosedStandardOutputIsNotReusedByTheNextFile) {
     EXPECT_EQ(readFile(path), "") << "the results went into the events file";
 }
 
+// /dev/stdout opened anew is emptied and written from its start: what a shell's >> had kept in
+// the file was lost, and lines written meanwhile through the shell's own descriptor (standard
+// error in > file 2>&1) were overwritten. The sink writes through that descriptor instead.
+TEST_F(OutputSinkTest, StandardOutputOrErrorByNameKeepsWhatItsFileHolds) {
+    const struct {
+        const char* path;
+        int flags;  // how the shell opened the file for both streams
+        const char* kept;
+    } cases[] = {
+        {"/dev/stdout", O_APPEND, "an earlier run\n"},  // >> app.log 2>&1
+        {"/dev/stderr", O_TRUNC, ""},                   // > app.log 2>&1
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const fs::path path = dir_ / "app.log";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << "an earlier run\n";
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int fd = ::open(path.c_str(), O_WRONLY | c.flags);
+            if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0 || ::dup2(fd, STDERR_FILENO) < 0) ::_exit(2);
+            ::close(fd);
+            if (::write(STDERR_FILENO, "a tuning line\n", 14) != 14) ::_exit(3);
+            std::string error;
+            auto sink = OutputSink::openFile(c.path, "events", error);
+            if (!sink) ::_exit(4);
+            std::ostream out(sink.get());
+            out << "line 1\n";
+            if (!sink->flushLines() || ::write(STDOUT_FILENO, "Match 1: won\n", 13) != 13) ::_exit(5);
+            out << "line 2\n";
+            if (!sink->finish() || ::write(STDOUT_FILENO, "Summary\n", 8) != 8) ::_exit(6);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(readFile(path), std::string(c.kept) + "a tuning line\nline 1\nMatch 1: won\nline 2\nSummary\n");
+    }
+}
+
 TEST_F(OutputSinkTest, OnlyWholeLinesGoOutUntilTheEnd) {
     const fs::path path = dir_ / "events.jsonl";
     std::string error;
