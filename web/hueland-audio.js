@@ -44,11 +44,12 @@ mergeInto(LibraryManager.library, {
     },
   },
 
-  // Frames the game should mix now to keep about `lead` seconds scheduled; 0 without sound.
+  // Frames the game should mix now to keep about `lead` seconds scheduled; -1 while nothing
+  // can be scheduled (no context, or one not running), when the game mixes the frame unheard.
   hlweb_audio_wanted__deps: ['$HLA'],
   hlweb_audio_wanted: function (lead, most) {
     var ctx = HLA.context;
-    if (!ctx || ctx.state !== 'running') return 0;
+    if (!ctx || ctx.state !== 'running') return -1;
     var now = ctx.currentTime;
     if (HLA.next < now + 0.01) {
       // Dry after a frame, not after a hidden page's long pause.

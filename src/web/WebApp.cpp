@@ -330,7 +330,7 @@ void frame() {
     } else {
         g.game->frame(start / 1000.0);
     }
-    g.audio->pump();
+    g.audio->pump(frameMs / 1000.0);
 
     const double work = emscripten_get_now() - start;
     const FrameReport r = g.game->report();

@@ -132,6 +132,66 @@ describe('sound', () => {
     }
   });
 
+  // While the context cannot play (no gesture yet, or the system took the sound away for a
+  // call) the match goes on. Before, its cues waited unmixed and came out all at once at the
+  // next tap, up to twelve together at full scale (1.0); play as it comes stays near 0.5.
+  test('a cue whose moment passed while nothing could play is not heard at the next gesture', async () => {
+    const cases = {
+      'a watched match before the first gesture': { query: 'watch=5:3', suspend: false },
+      'a match whose sound the system suspended': { query: 'autostart&seed=7', suspend: true },
+    };
+    const loud = [];
+    for (const [name, { query, suspend }] of Object.entries(cases)) {
+      const context = await browser.createBrowserContext();
+      try {
+        const page = await phonePage(context);
+        await page.evaluateOnNewDocument(() => {
+          const Made = window.AudioContext;
+          window.AudioContext = function (options) { return (window.madeAudio = new Made(options)); };
+          // Each buffer's length and loudest sample, in the order scheduled.
+          window.scheduled = [];
+          const start = AudioBufferSourceNode.prototype.start;
+          AudioBufferSourceNode.prototype.start = function () {
+            const d = this.buffer.getChannelData(0);
+            let peak = 0;
+            for (let i = 0; i < d.length; ++i) peak = Math.max(peak, Math.abs(d[i]));
+            window.scheduled.push([d.length, peak]);
+            return start.apply(this, arguments);
+          };
+        });
+        const read = await quietly(page);
+        await page.goto(`${server.base}/?${query}`, { waitUntil: 'load' });
+        await read.until('window.hueland && window.hueland.frames > 2', 60000);
+        if (suspend) {
+          await page.touchscreen.tap(90, 500);
+          await read.until('window.huelandAudio.state() === "running"', 20000);
+          await read('window.madeAudio.suspend(), 0');
+          await read.until('window.huelandAudio.state() === "suspended"', 5000);
+        }
+        // Eliminations, warning ticks and pickups of many seconds go by unheard.
+        await new Promise((ok) => setTimeout(ok, 14000));
+        const before = await read('window.scheduled.length');
+        const frames = await read('window.huelandAudio.frames()');
+        await page.touchscreen.tap(90, 500);
+        await read.until(`window.huelandAudio.state() === "running" && window.huelandAudio.frames() > ${frames} + 60000`, 30000);
+        // The loudest sample of the first second heard after the gesture.
+        const peak = await read(`(() => {
+          let frames = 0, peak = 0;
+          for (const [length, loudest] of window.scheduled.slice(${before})) {
+            if (frames >= 48000) break;
+            frames += length;
+            peak = Math.max(peak, loudest);
+          }
+          return peak;
+        })()`);
+        if (!(peak <= 0.7)) loud.push(`${name}: peaks at ${peak}`);
+      } finally {
+        await context.close();
+      }
+    }
+    assert.deepEqual(loud, []);
+  });
+
   test('?mute runs the context and gives it silence', async () => {
     const { after } = await played('autostart&seed=3&mute');
     assert.equal(after.state, 'running');
