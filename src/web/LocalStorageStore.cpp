@@ -66,8 +66,8 @@ void LocalStorageStore::save() {
         unreadable_.clear();  // what is there now is a good entry, nothing to set aside
     }
     const auto& written = merged ? now : values_;
+    const std::string aside = entry_ + ".unreadable";
     if (!unreadable_.empty()) {
-        const std::string aside = entry_ + ".unreadable";
         // By its length: an entry made unreadable by a NUL is set aside whole.
         if (hlweb_storage_set(aside.c_str(), unreadable_.data(), static_cast<int>(unreadable_.size()))) unreadable_.clear();
     }
@@ -76,6 +76,11 @@ void LocalStorageStore::save() {
     // Bad UTF-8 in a value becomes U+FFFD rather than failing the whole save.
     const std::string text = doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     if (hlweb_storage_set(entry_.c_str(), text.data(), static_cast<int>(text.size()))) {
+        // The player's data is gone now: said once, as the window's file store says it.
+        if (!unreadable_.empty())
+            log_.line("store: the saved data in local storage could not be read, nor kept aside as " + aside +
+                      " (the browser refused it); it is replaced");
+        unreadable_.clear();
         saveFailing_ = false;
         changedKeys_.clear();
         return;

@@ -11,7 +11,8 @@
 // Local storage can be missing (some private modes), full or hold something that is not what
 // we write: a bad entry gives one log line and an empty store, and is copied to
 // "hueland.store.unreadable" before the next save replaces it (a save with something new to
-// keep: a copy the browser refuses is lost then, as a file the window cannot move aside is). A save the browser refuses logs one line (once per run of failures) and keeps
+// keep: a copy the browser refuses is lost then, with one log line, as a file the window cannot
+// move aside is). A save the browser refuses logs one line (once per run of failures) and keeps
 // the values in memory. Not thread-safe; lives on the main loop.
 #include <map>
 #include <set>

@@ -5,6 +5,7 @@
 // and touch) and the headless script.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,9 +43,11 @@
 #include "web/WebInput.h"
 
 // The page's local storage, for the browser's store, handing text over as the page's library
-// does: its byte length, then the text and a NUL.
+// does: its byte length, then the text and a NUL. The browser refuses to set the keys in
+// refusedKeys, as a full storage does.
 namespace {
 std::map<std::string, std::string> pageStorage;
+std::set<std::string> refusedKeys;
 char* copyOut(const std::string& s) {
     const auto length = static_cast<std::uint32_t>(s.size());
     char* block = static_cast<char*>(std::malloc(s.size() + 5));
@@ -61,6 +65,7 @@ char* hlweb_storage_get(const char* key) {
     return copyOut(it->second);
 }
 int hlweb_storage_set(const char* key, const char* value, int length) {
+    if (refusedKeys.count(key)) return 0;
     pageStorage[key] = std::string(value, static_cast<std::size_t>(length));
     return 1;
 }
@@ -87,11 +92,12 @@ public:
     // The saved name as this host's store reads it from `text`; none when it keeps no file.
     virtual std::optional<std::string> readStoredName(const std::string&, Log&) { return std::nullopt; }
     // What this host's store holds, then beside it as the unreadable copy, once it was opened
-    // on `text`, given a name if `name` is set, and saved; none when it keeps no file.
+    // on `text`, given a name if `name` is set, and saved (with `asideRefused`, the copy cannot
+    // be made); none when it keeps no file.
     struct Kept {
         std::string entry, aside;
     };
-    virtual std::optional<Kept> storeAfterSave(const std::string&, const char*, Log&) { return std::nullopt; }
+    virtual std::optional<Kept> storeAfterSave(const std::string&, const char*, Log&, bool = false) { return std::nullopt; }
     // Two copies of the game open the store holding `text`; the first stores a name, then the
     // second turns the sound off and presses Start with the name it read. What the store holds
     // then; none when it keeps no file.
@@ -133,9 +139,12 @@ public:
         FileKeyValueStore store(file.string(), log);
         return store.getString("playerName", "<none>");
     }
-    std::optional<Kept> storeAfterSave(const std::string& text, const char* name, Log& log) override {
+    std::optional<Kept> storeAfterSave(const std::string& text, const char* name, Log& log, bool asideRefused) override {
         const fs::path file = folder_.path / "store.json";
-        fs::remove(folder_.path / "store.json.unreadable");
+        const fs::path aside = folder_.path / "store.json.unreadable";
+        fs::remove_all(aside);
+        // A folder in the copy's place: the file cannot be moved there.
+        if (asideRefused) fs::create_directories(aside / "taken");
         std::ofstream(file, std::ios::binary) << text;
         {
             FileKeyValueStore store(file.string(), log);
@@ -143,10 +152,13 @@ public:
             store.save();
         }
         auto read = [](const fs::path& p) {
+            if (!fs::is_regular_file(p)) return std::string();
             std::ifstream in(p, std::ios::binary);
             return std::string(std::istreambuf_iterator<char>(in), {});
         };
-        return Kept{read(file), read(folder_.path / "store.json.unreadable")};
+        const Kept kept{read(file), read(aside)};
+        fs::remove_all(aside);
+        return kept;
     }
     std::optional<std::string> twoCopies(const std::string& text, Log& log) override {
         const fs::path file = folder_.path / "store.json";
@@ -202,14 +214,16 @@ public:
         LocalStorageStore store(log);
         return store.getString("playerName", "<none>");
     }
-    std::optional<Kept> storeAfterSave(const std::string& text, const char* name, Log& log) override {
+    std::optional<Kept> storeAfterSave(const std::string& text, const char* name, Log& log, bool asideRefused) override {
         pageStorage.clear();
         pageStorage["hueland.store"] = text;
+        if (asideRefused) refusedKeys.insert("hueland.store.unreadable");
         {
             LocalStorageStore store(log);
             if (name) store.setString("playerName", name);
             store.save();  // the page hidden
         }
+        refusedKeys.clear();
         return Kept{pageStorage["hueland.store"], pageStorage["hueland.store.unreadable"]};
     }
     std::optional<std::string> twoCopies(const std::string& text, Log& log) override {
@@ -332,7 +346,7 @@ TEST(HostAgreementTest, EveryHostTellsTheGameTheSame) {
         {Row::TapWithinOneFrame, "a tap down and up within one frame is held in that frame"},
         {Row::PressAnchor, "the press frame reports where the press went down"},
         {Row::NulByteInAFile, "a NUL byte makes a settings or store file unreadable"},
-        {Row::UnreadableStoreKept, "an unreadable store stays until a name is stored, then is set aside"},
+        {Row::UnreadableStoreKept, "an unreadable store stays until a name is stored, then is set aside or said lost"},
         {Row::TwoCopiesKeepEachOthersValues, "two copies of the game keep what the other stored"},
         {Row::AdFillsFollowTheSeed, "the house ads' fills replay from the run's seed"},
     };
@@ -401,6 +415,18 @@ TEST(HostAgreementTest, EveryHostTellsTheGameTheSame) {
                 const std::string nul("{\"playerName\": \"Ann\"}\0{\"x", 23);
                 if (const auto kept = host->storeAfterSave(nul, "Bo", log)) {
                     EXPECT_EQ(kept->aside, nul);
+                }
+                // No room for the copy (the page's storage full, a folder in the file's place):
+                // it is replaced all the same, and one line says so. Before, the page said nothing.
+                CaptureLog refused;
+                if (const auto kept = host->storeAfterSave(cut, "Bo", refused, true)) {
+                    EXPECT_EQ(nlohmann::json::parse(kept->entry, nullptr, false), nlohmann::json({{"playerName", "Bo"}}));
+                    EXPECT_EQ(kept->aside, "");
+                    const auto said = std::count_if(refused.lines.begin(), refused.lines.end(), [](const std::string& l) {
+                        return l.find("could not be read, nor kept aside") != std::string::npos &&
+                               l.find("it is replaced") != std::string::npos;
+                    });
+                    EXPECT_EQ(said, 1) << ::testing::PrintToString(refused.lines);
                 }
                 break;
             }
