@@ -86,6 +86,12 @@ struct WebGame {
     // due by the wall clock run back to back, only the last of them drawn.
     double watchStarted = -1.0;
     long watchSteps = 0;
+    // After a gap without frames (a hidden page, a lost picture) the count starts again: the
+    // time away is no step the match owes, as it is none of the game clock's.
+    void restartWatchCount() {
+        watchStarted = -1.0;
+        watchSteps = 0;
+    }
     bool skipDraw = false;
     double frameStart = 0.0;
 };
@@ -222,6 +228,8 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
         game->editor.poll(game->game->ui());
         game->game->keepEdit();
         game->store->save();
+    } else {
+        game->restartWatchCount();
     }
     return EM_FALSE;
 }
@@ -296,6 +304,7 @@ EM_BOOL onContextRestored(int, const void*, void*) {
     }
     g.contextLost = false;
     g.game->clock().restart();  // the time it was away is no frame's step
+    g.restartWatchCount();
     g.log.line("hueland: the picture is back (WebGL context restored)");
     hlweb_page_status("");
     return EM_TRUE;

@@ -455,4 +455,48 @@ describe('watching a match by its seed', () => {
       await server.close();
     }
   });
+
+  // A watched match keeps to the wall clock where frames come slow. Before, the seconds of a
+  // gap with no frames at all counted too, and the match raced at eight steps a frame after it.
+  test('after a gap without frames the watched match goes on at real speed', async () => {
+    const gaps = {
+      'the tab hidden': async (page) => {
+        const other = await page.browserContext().newPage();
+        await other.bringToFront();
+        await page.waitForFunction(() => document.visibilityState === 'hidden', { timeout: 10000 });
+        await new Promise((ok) => setTimeout(ok, 8000));
+        await page.bringToFront();
+        await other.close();
+        await page.waitForFunction(() => document.visibilityState === 'visible', { timeout: 10000 });
+      },
+      'the picture lost': async (page) => {
+        await page.evaluate(() => {
+          const lose = document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context');
+          lose.loseContext();
+          setTimeout(() => lose.restoreContext(), 8000);
+        });
+        await page.waitForFunction(() => /picture was lost/.test(document.getElementById('status').textContent), { timeout: 5000, polling: 50 });
+        await page.waitForFunction(() => document.getElementById('status').textContent === '', { timeout: 20000, polling: 50 });
+      },
+    };
+    const raced = [];
+    for (const [name, gap] of Object.entries(gaps)) {
+      const server = await serve();
+      const page = await freshPage(browser);
+      try {
+        await open(page, `${server.base}/?watch=5:3`);
+        await playUntil(page, 2);
+        await gap(page);
+        const seconds = () => page.evaluate(() => window.hueland.screen.seconds);
+        const from = await seconds();
+        await new Promise((ok) => setTimeout(ok, 3000));
+        const went = (await seconds()) - from;
+        if (went > 4) raced.push(`${name}: ${went} s of the match in 3 s`);
+      } finally {
+        await page.closeAll();
+        await server.close();
+      }
+    }
+    assert.deepEqual(raced, []);
+  });
 });
