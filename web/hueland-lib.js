@@ -420,6 +420,30 @@ mergeInto(LibraryManager.library, {
     HL.editChanged = false;
   },
 
+  // While the picture is lost the open editor is out of sight and out of focus, its text and
+  // caret kept; leaving it so is no end of the edit. hlweb_edit_show brings it back as it was.
+  hlweb_edit_hide__deps: ['$HL'],
+  hlweb_edit_hide: function () {
+    var input = HL.edit;
+    if (!input || input.style.display === 'none') return;
+    HL.editCaret = [input.selectionStart, input.selectionEnd];
+    var ended = HL.editEnded;
+    input.style.display = 'none';
+    input.blur();
+    HL.editEnded = ended;
+  },
+
+  hlweb_edit_show__deps: ['$HL'],
+  hlweb_edit_show: function () {
+    var input = HL.edit;
+    if (!input || input.style.display !== 'none') return;
+    input.style.display = 'block';
+    input.focus();
+    try {
+      if (HL.editCaret) input.setSelectionRange(HL.editCaret[0], HL.editCaret[1]);
+    } catch (e) {}
+  },
+
   // The field's text when it changed since the last call (else null); `endedPtr` is set to 1
   // once the player pressed Enter or Escape or left the field.
   hlweb_edit_poll__deps: ['$HL'],

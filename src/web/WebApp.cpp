@@ -286,10 +286,12 @@ EM_BOOL onContextLost(int, const void*, void*) {
     g.world.reset();
     g.worldTarget.reset();
     // Input waits for the picture: what is held lets go, and the page's own controls stand
-    // aside with the menu they belong to until it is drawn again.
+    // aside with the menu they belong to until it is drawn again, the name's input too (over
+    // the lost picture it would still take typing).
     g.input->releaseAll();
     g.pageControlsReported = 0;
     hlweb_page_menu(0);
+    g.editor.hide(g.game->ui());
     sayPictureLost(g);
     return EM_TRUE;  // preventDefault: without it the browser never restores the context
 }
@@ -305,6 +307,7 @@ EM_BOOL onContextRestored(int, const void*, void*) {
     g.contextLost = false;
     g.game->clock().restart();  // the time it was away is no frame's step
     g.restartWatchCount();
+    g.editor.show(g.game->ui());
     g.log.line("hueland: the picture is back (WebGL context restored)");
     hlweb_page_status("");
     return EM_TRUE;

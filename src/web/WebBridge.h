@@ -31,6 +31,8 @@ void hlweb_edit_begin(float x, float y, float w, float h, float fontPx, const ch
                       int maxLength);
 void hlweb_edit_place(float x, float y, float w, float h, float fontPx);
 void hlweb_edit_end();
+void hlweb_edit_hide();
+void hlweb_edit_show();
 char* hlweb_edit_poll(int* ended);
 }
 

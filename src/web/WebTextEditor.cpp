@@ -46,4 +46,13 @@ void WebTextEditor::poll(UiInput& ui) {
     if (ended) ui.editKey(ended == 2 ? UiInput::EditKey::Escape : UiInput::EditKey::Enter);
 }
 
+void WebTextEditor::hide(UiInput& ui) {
+    poll(ui);
+    if (ui.isEditing()) hlweb_edit_hide();
+}
+
+void WebTextEditor::show(const UiInput& ui) {
+    if (ui.isEditing()) hlweb_edit_show();
+}
+
 }  // namespace hl

@@ -15,6 +15,10 @@ public:
     bool drawsText() const override { return true; }
     // Once per frame: takes what was typed into the page's input, ends the edit when asked.
     void poll(UiInput& ui);
+    // While the picture is lost: what was typed goes into the field and the page's input out
+    // of sight and focus, the edit still open; show() puts the input back as it was.
+    void hide(UiInput& ui);
+    void show(const UiInput& ui);
 };
 
 }  // namespace hl

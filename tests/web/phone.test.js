@@ -112,7 +112,7 @@ describe('the GL context', () => {
       await server.close();
     }
   });
-  test('lost on the menu, taps and keys reach nothing and the page\'s controls stand aside until it is back', async () => {
+  test('lost on the menu, taps and keys reach nothing and the page\'s controls and the name\'s input stand aside until it is back', async () => {
     const server = await serve();
     const page = await freshPage(browser);
     // The full-screen button shows where a browser offers full screen (headless does not).
@@ -153,6 +153,28 @@ describe('the GL context', () => {
       assert.equal(screen.editing, null);
       assert.equal(await editorShown(), false);
       assert.deepEqual(await pageControls(), [true, true], 'the page controls once the menu is back');
+
+      // Lost while the name is typed: before, the input stayed over the lost picture, focused,
+      // and took the keys. Back, the edit goes on where it was.
+      await openNameEditor(page);
+      await page.keyboard.type('Bo');
+      await waitFrames(page, 3);
+      await page.evaluate(() => window.loseContextForTest.loseContext());
+      await new Promise((ok) => setTimeout(ok, 300));
+      const focused = () => page.evaluate(() => document.activeElement === document.getElementById('hueland-name'));
+      assert.deepEqual([await editorShown(), await focused()], [false, false], 'the name\'s input while the picture is lost');
+      await page.keyboard.type('x');
+      await page.keyboard.press('Enter');
+      await page.evaluate(() => window.loseContextForTest.restoreContext());
+      await waitFrames(page, 10);
+      const editing = await page.evaluate(() => window.hueland.screen.editing);
+      assert.deepEqual([editing, await editorShown(), await focused(), await page.$eval('#hueland-name', (e) => e.value)],
+                       ['Name Field', true, true, 'Bo'], 'the edit once the picture is back');
+      await page.keyboard.type('b');
+      await page.keyboard.press('Enter');
+      await waitFrames(page, 5);
+      assert.equal(await storedName(page), 'Bob');
+      assert.deepEqual(await pageControls(), [true, true], 'the page controls once the name is done');
     } finally {
       await page.closeAll();
       await server.close();
