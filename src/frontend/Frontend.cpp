@@ -28,7 +28,8 @@ std::unique_ptr<Scene> makeScene(const FrontendSetup& s, FrontendServices& front
     return std::make_unique<Scene>(services);
 }
 
-// A watched match has no store to read the player's palette from; --palette still holds.
+// A watched match is built in --palette's colours; its store's choice and then --palette
+// again are applied as it begins, as for a played match.
 SceneOptions watchOptions(const FrontendSetup& setup) {
     SceneOptions options = setup.scene;
     if (setup.palette) options.palette = *setup.palette;
@@ -76,12 +77,12 @@ void Frontend::setView(const ViewInfo& view) {
 
 void Frontend::begin(bool autostart) {
     if (watch_)
-        watch_->begin();  // its palette is the options'
+        watch_->begin();
     else
         scene_->begin();
     if (Preferences* prefs = handles_.preferences) {
         if (mute_) prefs->setMuted(true, false);
-        if (palette_ && !watch_) prefs->setPalette(*palette_, false);
+        if (palette_) prefs->setPalette(*palette_, false);
     }
     followPreferences();
     if (watch_) return;

@@ -463,21 +463,24 @@ FrontendSetup watching(CaptureLog& log, MemoryKeyValueStore& store) {
 // --palette, or the palette the player chose on the menu, recolours a watched match too; the
 // match itself, and so its table, stays the same. Before, the stored choice was not taken.
 TEST(FrontendTest, AWatchedMatchWearsThePlayersPalette) {
-    std::string tables[3];
+    std::string tables[4];
     const struct {
-        PaletteKind kind;
-        bool stored;  // chosen on the menu, not on the command line
-    } cases[] = {{PaletteKind::Default, false}, {PaletteKind::ColourBlind, false}, {PaletteKind::ColourBlind, true}};
-    for (int k = 0; k < 3; ++k) {
+        PaletteKind kind;      // what the watch must wear
+        const char* stored;    // chosen on the menu; nullptr: none
+        bool commandLine;      // `kind` given as --palette too
+    } cases[] = {{PaletteKind::Default, nullptr, false},
+                 {PaletteKind::ColourBlind, nullptr, true},
+                 {PaletteKind::ColourBlind, "colour-blind", false},
+                 {PaletteKind::Default, "colour-blind", true}};
+    for (int k = 0; k < 4; ++k) {
         const PaletteKind kind = cases[k].kind;
-        SCOPED_TRACE(std::string(paletteName(kind)) + (cases[k].stored ? ", stored" : ""));
+        SCOPED_TRACE(std::string(paletteName(kind)) + (cases[k].stored ? ", stored " : "") +
+                     (cases[k].stored ? cases[k].stored : "") + (cases[k].commandLine ? ", on the command line" : ""));
         CaptureLog log;
         MemoryKeyValueStore store;
         FrontendSetup setup = watching(log, store);
-        if (cases[k].stored)
-            store.setString(Preferences::PALETTE_KEY, paletteName(kind));
-        else if (kind != PaletteKind::Default)
-            setup.palette = kind;
+        if (cases[k].stored) store.setString(Preferences::PALETTE_KEY, cases[k].stored);
+        if (cases[k].commandLine) setup.palette = kind;
         Frontend game(std::move(setup));
         game.begin(false);
         const HuelandScene& h = game.handles();
@@ -489,8 +492,7 @@ TEST(FrontendTest, AWatchedMatchWearsThePlayersPalette) {
         ASSERT_NE(game.watchResults(), nullptr);
         tables[k] = *game.watchResults();
     }
-    EXPECT_EQ(tables[0], tables[1]);
-    EXPECT_EQ(tables[0], tables[2]);
+    for (int k = 1; k < 4; ++k) EXPECT_EQ(tables[0], tables[k]);
 }
 
 // A watched match is the autopilot's, but the viewer may silence it: M and the volume keys
