@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -159,10 +160,15 @@ void UiDrawer::drawButton(const UiNode& node) {
     drawText(&button, button.label, size, b, TextAlign::Center, Color{1, 1, 1, 1}, false, std::min(b.w, b.h) * 0.15f);
 }
 
-float UiDrawer::fieldTextX(float boxX, float boxW, float clipX0, float clipX1, float total, float caret) {
+float UiDrawer::fieldTextX(float boxX, float boxW, float clipX0, float clipX1, float total, float caret,
+                           float previous) {
     if (total <= clipX1 - clipX0) return std::round(boxX + (boxW - total) * 0.5f);
-    float x = clipX1 - total - 2.0f;
-    if (x + caret < clipX0 + 2.0f) x = clipX0 + 2.0f - caret;
+    const float left = clipX0 + 2.0f, right = clipX1 - 2.0f;
+    float x = std::isnan(previous) ? right - total : previous;
+    if (x + caret > right) x = right - caret;
+    if (x + caret < left) x = left - caret;
+    // No room left past either end of the text.
+    x = std::min(std::max(x, right - total), left);
     return std::round(x);
 }
 
@@ -170,6 +176,7 @@ void UiDrawer::drawField(const UiNode& node) {
     const UiBox& b = node.box;
     const UIInputField& field = *node.field;
     const bool focused = state_->focusedField == &field;
+    if (!focused && scrolledField_ == &field) scrolledField_ = nullptr;  // a new edit starts at the end
     if (focused && !state_->drawFieldText) return;
     const std::string_view composing = focused ? state_->composition : std::string_view{};
     const int size = std::max(1, static_cast<int>(std::lround(std::min(b.h * 0.48f, 30.0f * scale_))));
@@ -213,7 +220,11 @@ void UiDrawer::drawField(const UiNode& node) {
         }
         if (caretWidth_ >= 0.0f) before = caretWidth_;
     }
-    const float x = fieldTextX(b.x, b.w, clip.x0, clip.x1, total, before);
+    // The view moves only as far as the caret asks, so after Home the typing stays in sight.
+    const float x = fieldTextX(b.x, b.w, clip.x0, clip.x1, total, before,
+                               scrolledField_ == &field ? scrolledX_ : std::numeric_limits<float>::quiet_NaN());
+    scrolledField_ = &field;
+    scrolledX_ = x;
     const Color ink{1, 1, 1, 1};
     if (text) drawLabel(*text, x, y, clip, ink);
     if (comp) {

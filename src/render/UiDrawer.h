@@ -80,9 +80,11 @@ public:
     static bool underPanel(const UiLayout& layout, float x, float y, float w, float h);
     // Where a typed field's text starts, for `total` pixels of text whose caret stands `caret`
     // pixels in, drawn within [clipX0, clipX1] of a box at boxX, boxW wide: centred while it
-    // fits; once longer, its end (where typing happens) stays in view, unless the caret stands
-    // further left, which then stays in view at the left edge.
-    static float fieldTextX(float boxX, float boxW, float clipX0, float clipX1, float total, float caret);
+    // fits; once longer, where it started last frame (`previous`; NaN on the first, which shows
+    // the end, where typing happens), moved only as far as keeps the caret in view and leaves
+    // no room past either end of the text.
+    static float fieldTextX(float boxX, float boxW, float clipX0, float clipX1, float total, float caret,
+                            float previous);
     // Every text drawn in the last draw(), in drawing order.
     const std::vector<DrawnText>& drawnTexts() const { return drawn_; }
     // The same as JSON lines: {"object", "text", "room": [x, y, w, h], "drawn": [x, w],
@@ -119,6 +121,8 @@ private:
     std::size_t caretBytes_ = 0;
     int caretSize_ = 0;
     float caretWidth_ = 0.0f;  // its prefix's width; -1 when it could not be measured
+    const void* scrolledField_ = nullptr;  // the typed field scrolledX_ belongs to
+    float scrolledX_ = 0.0f;               // where its text started in the last frame
     std::vector<DrawnText> drawn_;
 };
 

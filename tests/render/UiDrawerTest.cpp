@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/GameObject.h"
 #include "screens/UIController.h"
 #include "support/MatchFixture.h"
@@ -45,24 +47,29 @@ TEST(UiDrawerTest, PanelsHideTheWorldLabelsBehindThem) {
     }
 }
 
-// A typed name longer than its field shows its end, where typing happens, but never hides the
-// caret: after Home the start comes into view, so what the player deletes is what they see.
+// A typed name longer than its field first shows its end, where typing happens; from then on
+// the view moves only as far as keeps the caret in sight. Before, it always showed the end, so
+// after Home the caret was drawn beside letters several places on and Delete took a letter
+// nobody saw; and a view pinned to the caret hid the letters typed after Home.
 TEST(UiDrawerTest, ATypedFieldKeepsItsCaretInView) {
-    // A field 200 px wide at x = 100 whose text may use 120..280.
+    // A field 200 px wide at x = 100 whose text may use 120..280, so 122..278 within its margins.
     const float boxX = 100, boxW = 200, clip0 = 120, clip1 = 280;
+    const float none = std::numeric_limits<float>::quiet_NaN();
     const struct {
         const char* what;
-        float total, caret;
+        float total, caret, previous;
         float x;  // where the text starts
     } cases[] = {
-        {"fits: centred, caret anywhere", 100, 0, 150},
-        {"longer, caret at the end: the end in view", 400, 400, -122},
-        {"longer, caret inside the shown end", 400, 300, -122},
-        {"longer, caret at the start: the start in view", 400, 0, 122},
-        {"longer, caret just left of the shown end", 400, 200, -78},
+        {"fits: centred, caret anywhere", 100, 0, none, 150},
+        {"longer, first frame: the end in view", 400, 400, none, -122},
+        {"longer, caret inside the view: the view stays", 400, 300, -122, -122},
+        {"Home: the start comes into view", 400, 0, -122, 122},
+        {"typing after Home: the view stays at the start", 430, 30, 122, 122},
+        {"the caret walks past the right edge: the view follows it", 430, 170, 122, 108},
+        {"the text got shorter: no room left past its end", 300, 300, -122, -22},
     };
     for (const auto& c : cases) {
-        const float x = UiDrawer::fieldTextX(boxX, boxW, clip0, clip1, c.total, c.caret);
+        const float x = UiDrawer::fieldTextX(boxX, boxW, clip0, clip1, c.total, c.caret, c.previous);
         EXPECT_FLOAT_EQ(x, c.x) << c.what;
         EXPECT_GE(x + c.caret, clip0) << c.what << ": the caret is in view";
         EXPECT_LE(x + c.caret, clip1) << c.what << ": the caret is in view";
