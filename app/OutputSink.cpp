@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "Interrupt.h"
+#include "engine/OutputFile.h"
 
 namespace hl {
 
@@ -55,9 +56,7 @@ std::unique_ptr<OutputSink> OutputSink::openFile(const std::string& path, std::s
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         if (fd < 0) return fail(errno);
-        const int flags = ::fcntl(fd, F_GETFL);
-        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-            const int err = errno;
+        if (const int err = waitOnWrites(fd); err != 0) {
             ::close(fd);
             return fail(err);
         }

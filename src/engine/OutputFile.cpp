@@ -41,6 +41,11 @@ std::string OutputFile::failure(int err) const {
     return "cannot write the " + what_ + " to '" + path_ + "': " + std::strerror(err);
 }
 
+int waitOnWrites(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ? errno : 0;
+}
+
 std::unique_ptr<OutputFile> OutputFile::open(const std::string& path, std::string what, std::string& error) {
     auto fail = [&](int err) {
         error = "cannot write the " + what + " to '" + path + "': " + std::strerror(err);
@@ -52,10 +57,7 @@ std::unique_ptr<OutputFile> OutputFile::open(const std::string& path, std::strin
         // A FIFO with no reader fails with ENXIO rather than waiting for one.
         const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) return fail(errno);
-        // Only the open must not wait: a write to a full pipe waits for its reader, not EAGAIN.
-        const int flags = ::fcntl(fd, F_GETFL);
-        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-            const int err = errno;
+        if (const int err = waitOnWrites(fd); err != 0) {
             ::close(fd);
             return fail(err);
         }

@@ -18,6 +18,11 @@
 
 namespace hl {
 
+// Clears O_NONBLOCK on `fd`, a FIFO or device opened so only that the open need not wait for a
+// reader: a write to a full pipe then waits for its reader instead of failing with EAGAIN.
+// Returns 0, or the errno; `fd` stays open either way.
+int waitOnWrites(int fd);
+
 class OutputFile {
 public:
     // `what` names the output in messages ("chart", "snapshot"). On failure returns null and
