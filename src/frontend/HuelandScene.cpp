@@ -262,6 +262,7 @@ HuelandScene buildHuelandScene(Scene& s, const SceneOptions& options) {
         UIText& warning = label(s, "Warning", strip, {0.03f, 0.0f, 0.94f, 1.0f}, "", 16.0f, TextAlign::Left);
         warning.color = kWarningColor;
         warning.shrinkToFit = true;  // the name and the seconds, whole
+        warning.twoLines = true;     // upright, a long name takes the line past reading
         row.playerEliminationText = &warning;
         danger.setActive(false);
         h.leaderBoard->leaderBoardRowInfoList.push_back(&row);

@@ -23,6 +23,11 @@ public:
     // Text that must be read whole (a name) shrinks as far as it needs to fit its rectangle
     // instead of being cut.
     bool shrinkToFit = false;
+    // A line that would shrink below kTwoLinesBelow of its size on one line goes on two,
+    // broken at the space nearest its middle, each in half the rectangle's height, when that
+    // draws it larger (the warning line with a long name, upright).
+    bool twoLines = false;
+    static constexpr float kTwoLinesBelow = 0.75f;
     // When above 0, the size is at most this share of the rectangle's height, the rule button
     // labels follow: a caption sitting among buttons matches theirs in every window shape.
     float heightShare = 0.0f;

@@ -19,7 +19,7 @@ namespace hl {
 namespace {
 
 // Text slots of one widget in the label cache.
-enum Slot { kMain = 0, kPlaceholder = 1, kComposition = 2, kWorld = 3 };
+enum Slot { kMain = 0, kPlaceholder = 1, kComposition = 2, kWorld = 3, kUpperLine = 4, kLowerLine = 5 };
 
 constexpr Color kShadow{0.0f, 0.0f, 0.0f, 0.55f};
 constexpr Color kHintInk{0.78f, 0.80f, 0.86f, 0.65f};
@@ -135,8 +135,11 @@ void UiDrawer::drawNode(const UiNode& node) {
         // results row needs.
         const float authored = t.fontSize * scale_;
         const float size = t.heightShare > 0.0f ? std::min(b.h * t.heightShare, authored) : authored;
-        drawText(&t, t.text, size, b, t.align, t.color, !node.onBackdrop, 0.0f,
-                 t.shrinkToFit ? 0.15f : LabelCache::kMinShrink);
+        const float minShrink = t.shrinkToFit ? 0.15f : LabelCache::kMinShrink;
+        if (t.twoLines)
+            drawTwoLines(t, size, b, !node.onBackdrop, minShrink);
+        else
+            drawText(&t, t.text, size, b, t.align, t.color, !node.onBackdrop, 0.0f, minShrink);
     }
     if (node.textMesh) {
         const TextMesh& t = *node.textMesh;
@@ -243,11 +246,61 @@ void UiDrawer::drawText(const void* owner, const std::string& text, float pixelS
     if (text.empty() || color.a <= 0.0f) return;
     // A line is about 1.17 em tall; keep it within the box.
     const float size = std::min(std::max(pixelSize, minText_), box.h * 0.92f);
+    DrawnText d;
+    if (drawLine(owner, kMain, text, size, box, align, color, shadow, pad, minShrink, d) &&
+        drawn_.size() < drawn_.capacity())
+        drawn_.push_back(d);
+}
+
+void UiDrawer::drawTwoLines(const UIText& t, float pixelSize, const UiBox& box, bool shadow, float minShrink) {
+    const std::string& text = t.text;
+    if (text.empty() || t.color.a <= 0.0f) return;
+    const float size = std::min(std::max(pixelSize, minText_), box.h * 0.92f);
+    const float half = std::min(std::max(pixelSize, minText_), box.h * 0.5f * 0.92f);
+    const int px = static_cast<int>(std::lround(size));
+    if (brokenOwner_ != &t || brokenSize_ != px || brokenText_ != text) {
+        brokenOwner_ = &t;
+        brokenSize_ = px;
+        brokenText_ = text;
+        breakAt_ = 0;
+        int w = 0, h = 0;
+        // Two lines only where one would shrink past the mark and the halves draw it larger.
+        if (text_.measure(text, px, w, h) && static_cast<float>(w) * UIText::kTwoLinesBelow > box.w &&
+            half > size * box.w / static_cast<float>(w)) {
+            const std::size_t middle = text.size() / 2;
+            auto distance = [middle](std::size_t i) { return i > middle ? i - middle : middle - i; };
+            for (std::size_t i = text.find(' '); i != std::string::npos; i = text.find(' ', i + 1))
+                if (i > 0 && i + 1 < text.size() && (breakAt_ == 0 || distance(i) < distance(breakAt_))) breakAt_ = i;
+        }
+    }
+    if (breakAt_ == 0) return drawText(&t, text, pixelSize, box, t.align, t.color, shadow, 0.0f, minShrink);
+    const std::string_view all(text);
+    const UiBox upper{box.x, box.y + box.h * 0.5f, box.w, box.h * 0.5f}, lower{box.x, box.y, box.w, box.h * 0.5f};
+    DrawnText a, b;
+    const bool drewA = drawLine(&t, kUpperLine, all.substr(0, breakAt_), half, upper, t.align, t.color, shadow, 0.0f,
+                                minShrink, a);
+    const bool drewB = drawLine(&t, kLowerLine, all.substr(breakAt_ + 1), half, lower, t.align, t.color, shadow, 0.0f,
+                                minShrink, b);
+    if (!drewA || !drewB || drawn_.size() >= drawn_.capacity()) return;
+    // One entry for the whole text, as a reader of the report sees one line of the game's.
+    DrawnText d = a;
+    d.text = all;
+    d.room = UiBox{a.room.x, box.y, a.room.w, box.h};
+    d.x = std::min(a.x, b.x);
+    d.width = std::max(a.width, b.width);
+    d.labelWidth = std::max(a.labelWidth, b.labelWidth);
+    d.pixelSize = std::min(a.pixelSize, b.pixelSize);
+    d.shortened = a.shortened || b.shortened || a.width + 0.5f < a.labelWidth || b.width + 0.5f < b.labelWidth;
+    drawn_.push_back(d);
+}
+
+bool UiDrawer::drawLine(const void* owner, int slot, std::string_view text, float size, const UiBox& box,
+                        TextAlign align, Color color, bool shadow, float pad, float minShrink, DrawnText& out) {
     const float room = box.w - 2.0f * pad;
-    if (size < 1.0f || room < 1.0f) return;
+    if (size < 1.0f || room < 1.0f) return false;
     const Label* label =
-        labels_.get(owner, kMain, text, static_cast<int>(std::lround(size)), static_cast<int>(room), minShrink);
-    if (!label) return;
+        labels_.get(owner, slot, text, static_cast<int>(std::lround(size)), static_cast<int>(room), minShrink);
+    if (!label) return false;
     smallest_ = smallest_ == 0 ? label->pixelSize : std::min(smallest_, label->pixelSize);
     const float w = static_cast<float>(label->width), h = static_cast<float>(label->height);
     float x = box.x + pad;
@@ -260,11 +313,10 @@ void UiDrawer::drawText(const void* owner, const std::string& text, float pixelS
     const Clip clip{box.x + pad, box.x + box.w - pad};
     // Dark ink stands on a light row by itself; a dark shadow would only blur it.
     drawShadowed(*label, std::round(x), std::round(y), clip, color, shadow && relativeLuminance(color) > 0.2f);
-    if (drawn_.size() < drawn_.capacity()) {
-        const float x0 = std::max(std::round(x), clip.x0), x1 = std::min(std::round(x) + w, clip.x1);
-        drawn_.push_back({drawingObject_, text, UiBox{clip.x0, box.y, clip.x1 - clip.x0, box.h}, x0,
-                          std::max(0.0f, x1 - x0), w, label->pixelSize, label->shortened});
-    }
+    const float x0 = std::max(std::round(x), clip.x0), x1 = std::min(std::round(x) + w, clip.x1);
+    out = {drawingObject_, text, UiBox{clip.x0, box.y, clip.x1 - clip.x0, box.h}, x0, std::max(0.0f, x1 - x0), w,
+           label->pixelSize, label->shortened};
+    return true;
 }
 
 void UiDrawer::writeDrawnTexts(std::ostream& out) const {

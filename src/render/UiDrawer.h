@@ -48,7 +48,10 @@ struct DrawnText {
 
 class UiDrawer {
 public:
-    explicit UiDrawer(TextRasterizer& text) : text_(text), labels_(text) { drawn_.reserve(128); }
+    explicit UiDrawer(TextRasterizer& text) : text_(text), labels_(text) {
+        drawn_.reserve(128);
+        brokenText_.reserve(128);
+    }
     UiDrawer(const UiDrawer&) = delete;
     UiDrawer& operator=(const UiDrawer&) = delete;
 
@@ -103,6 +106,11 @@ private:
     // A line of text in `box`, fitted to its width less `pad` on each side.
     void drawText(const void* owner, const std::string& text, float pixelSize, const UiBox& box, TextAlign align,
                   Color color, bool shadow, float pad, float minShrink = LabelCache::kMinShrink);
+    // The same for a UIText that may take two lines (UIText::twoLines).
+    void drawTwoLines(const UIText& t, float pixelSize, const UiBox& box, bool shadow, float minShrink);
+    // Places one line; false when nothing was drawn, else `out` holds where it went.
+    bool drawLine(const void* owner, int slot, std::string_view text, float size, const UiBox& box, TextAlign align,
+                  Color color, bool shadow, float pad, float minShrink, DrawnText& out);
 
     // A label with its bottom-left corner at (x, y), cut to the clip columns.
     void drawLabel(const Label& label, float x, float y, Clip clip, Color color);
@@ -123,6 +131,11 @@ private:
     float caretWidth_ = 0.0f;  // its prefix's width; -1 when it could not be measured
     const void* scrolledField_ = nullptr;  // the typed field scrolledX_ belongs to
     float scrolledX_ = 0.0f;               // where its text started in the last frame
+    // Where drawTwoLines last broke a text (0: one line), measured once per text and size.
+    const void* brokenOwner_ = nullptr;
+    std::string brokenText_;
+    int brokenSize_ = 0;
+    std::size_t breakAt_ = 0;
     std::vector<DrawnText> drawn_;
 };
 

@@ -889,6 +889,15 @@ def case_names(s):
           f"the warning line is cut: {w['text']!r} drew {w['drawn'][1]:.0f} of {w['label']:.0f} px")
     check(w["drawn"][0] >= w["room"][0] and w["drawn"][0] + w["drawn"][1] <= w["room"][0] + w["room"][2] + 0.5,
           f"the warning line leaves its strip: {w}")
+    # Upright the strip is short, and on one line the name took it to 10 px (7 on a tall
+    # phone): it goes on two lines there.
+    check(w["px"] >= 12, f"upright, the warning line was shrunk past reading ({w['px']} px)")
+    dump = s.path("warning-tall.jsonl")
+    s.run_game("--autostart", "--seed", "1", "--fixed-step", "--frames", "600", "--dump-texts", dump,
+               "--data-dir", data, "--window", "390x844")
+    warnings = [d for d in drawn(dump, "Warning") if LONG_NAME in d["text"]]
+    check(warnings and warnings[0]["whole"] and warnings[0]["px"] >= 12,
+          f"on a tall phone upright, the warning line is not whole at 12 px or more: {warnings}")
     # On a small phone held sideways, where text is at its 12-point least, the line still
     # reads: before, its strip ended at the leaderboard's column and the line shrank to 6 px.
     dump = s.path("warning-wide.jsonl")
