@@ -46,12 +46,9 @@ void FileKeyValueStore::load() {
         if (err != ENOENT)  // no file yet is the normal first run
             log_.line("store file " + path_ + " is unreadable (" + readErrorText(err) +
                       "); starting with defaults");
-        // A file we may not read or that grew past the cap may still hold the player's data. A
-        // folder in its place is set aside too, or no save could ever replace it; a link is not
-        // followed to one, as the save's rename replaces the link itself.
+        // A file we may not read or that grew past the cap may still hold the player's data.
         std::error_code ec;
-        damaged_ = err != ENOENT && (std::filesystem::is_regular_file(path_, ec) ||
-                                     std::filesystem::is_directory(std::filesystem::symlink_status(path_, ec)));
+        damaged_ = err != ENOENT && std::filesystem::is_regular_file(path_, ec);
         return;
     }
     // Whatever it holds, the first save keeps it aside rather than writing over it.
@@ -140,11 +137,9 @@ bool FileKeyValueStore::keepDamagedFile() {
     damaged_ = false;
     // One copy, the latest: an older one was already replaced once by a file written here.
     const std::string aside = path_ + ".unreadable";
-    std::error_code ec;
-    const bool folder = std::filesystem::is_directory(std::filesystem::symlink_status(path_, ec));
     if (std::rename(path_.c_str(), aside.c_str()) == 0)
         log_.line("store file " + path_ + " could not be read; it is kept as " + aside);
-    else if (!folder)  // a folder left there is not replaced either: the failed save says so
+    else
         log_.line("store file " + path_ + " could not be read, nor kept aside (" + std::strerror(errno) +
                   "); it is replaced");
     return true;

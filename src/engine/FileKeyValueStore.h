@@ -7,8 +7,7 @@
 //   - a file that cannot be read or is not a JSON object: one log line and an empty store.
 //     The bad file stays as it is on disk until the next save(), which first moves it to
 //     "<path>.unreadable" (one line logged), so a player (or a developer) can still recover
-//     what it held. A folder in its place is moved aside the same way, since no save could
-//     replace it; a FIFO or a device in its place is not kept;
+//     what it held. A FIFO, a device or a folder in its place is not kept;
 //   - members whose value is not text are skipped, one log line each; the others load.
 //
 // The file is read without blocking and only when it is a regular file, so a FIFO or a device

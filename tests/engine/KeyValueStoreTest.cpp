@@ -160,7 +160,6 @@ TEST_F(FileKeyValueStoreTest, DamagedFileIsReportedOnceAndKeptAsideByTheNextSave
         std::string bytes;
         std::vector<std::string> logged;  // one expected line each, by a fragment
         Values kept;                      // what still loads from it
-        bool folder = false;              // a folder holding `bytes` in a file stands there
     };
     const Case cases[] = {
         {"garbage bytes", std::string("\xff\xfe{garbage", 10), {"unreadable (not valid JSON)"}, {}},
@@ -189,16 +188,10 @@ TEST_F(FileKeyValueStoreTest, DamagedFileIsReportedOnceAndKeptAsideByTheNextSave
          R"({"name": null, "color": {"r": 1}, "sound": "on"})",
          {"ignoring \"color\", its value is an object", "ignoring \"name\", its value is a null"},
          {{"sound", "on"}}},
-        // No save could replace it, so nothing was ever saved while it stood there.
-        {"a folder", R"({"name": "Ann"})", {"unreadable (Is a directory)"}, {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // What stands at `at`: the file itself, or the one inside the folder.
-        const auto held = [&](const fs::path& at) { return readFile(c.folder ? at / "inside" : at); };
-        fs::remove_all(path_);
-        if (c.folder) fs::create_directory(path_);
-        writeFile(c.folder ? path_ + "/inside" : path_, c.bytes);
+        writeFile(path_, c.bytes);
         CaptureLog log;
         {
             FileKeyValueStore store(path_, log);
@@ -211,7 +204,7 @@ TEST_F(FileKeyValueStoreTest, DamagedFileIsReportedOnceAndKeptAsideByTheNextSave
             EXPECT_EQ(store.getString("best", "0"), "0");
 
             store.setString("best", "5");
-            EXPECT_EQ(held(path_), c.bytes) << "only save() may replace the damaged file";
+            EXPECT_EQ(readFile(path_), c.bytes) << "only save() may replace the damaged file";
             log.lines.clear();
             store.save();
         }
@@ -220,12 +213,12 @@ TEST_F(FileKeyValueStoreTest, DamagedFileIsReportedOnceAndKeptAsideByTheNextSave
         if (c.kept.empty()) {
             ASSERT_EQ(log.lines.size(), 1u);
             EXPECT_TRUE(log.contains("could not be read; it is kept as " + aside.string())) << log.lines[0];
-            EXPECT_EQ(held(aside), c.bytes);
+            EXPECT_EQ(readFile(aside), c.bytes);
         } else {
             EXPECT_TRUE(log.lines.empty()) << log.lines.front();
             EXPECT_FALSE(fs::exists(aside));
         }
-        fs::remove_all(aside);
+        fs::remove(aside);
         Values expected = c.kept;
         expected["best"] = "5";
         log.lines.clear();
@@ -272,17 +265,12 @@ TEST_F(FileKeyValueStoreTest, FailedSaveIsLoggedAndKeepsThePreviousFileAndTheVal
              return (d / "settings.json").string();
          },
          [](const fs::path&) { limitFileSize(-1); }},
-        // A folder at the store's path is moved aside (see above), unless that place is taken.
-        {"store path taken by a folder that cannot be moved aside", "cannot replace", false, false,
+        {"store path taken by a folder", "cannot replace", false, false,
          [](const fs::path& d) {
              fs::create_directories(d / "settings.json" / "inside");
-             fs::create_directories(d / "settings.json.unreadable" / "inside");
              return (d / "settings.json").string();
          },
-         [](const fs::path& d) {
-             fs::remove_all(d / "settings.json");
-             fs::remove_all(d / "settings.json.unreadable");
-         }},
+         [](const fs::path& d) { fs::remove_all(d / "settings.json"); }},
         {"parent folder is a file", "cannot create folder", false, false,
          [](const fs::path& d) {
              writeFile(d / "data", "not a folder");
