@@ -40,6 +40,12 @@ bool hasControl(std::string_view text) {
         if (c < 0x20 || c == 0x7F) return true;
         // C1 controls U+0080..U+009F are C2 80..C2 9F.
         if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F) return true;
+        // The direction embeddings and overrides U+202A..U+202E (E2 80 AA..AE) and isolates
+        // U+2066..U+2069 (E2 81 A6..A9), which would turn the game's words after a name.
+        if (c == 0xE2 && i + 2 < text.size()) {
+            const auto b1 = static_cast<unsigned char>(text[i + 1]), b2 = static_cast<unsigned char>(text[i + 2]);
+            if ((b1 == 0x80 && b2 >= 0xAA && b2 <= 0xAE) || (b1 == 0x81 && b2 >= 0xA6 && b2 <= 0xA9)) return true;
+        }
     }
     return false;
 }
