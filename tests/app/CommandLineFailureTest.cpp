@@ -55,6 +55,13 @@ int countLines(const std::string& text, const std::string& start) {
 // Pipe: one the test reads from pipe_, so that the child can be held at a write.
 enum class Stdout { ToFile, Closed, DevFull, Pipe };
 
+// The stops a run takes, each with the exit code it must end with: 128 + the signal.
+struct Stop {
+    int signal;
+    int exitCode;
+};
+constexpr Stop kStops[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+
 struct Outcome {
     int exitCode = -1;  // -1: killed by a signal
     std::string out;
@@ -273,11 +280,7 @@ TEST_F(CommandLineFailureTest, EveryCommandWhoseOutputCannotBeWrittenSaysWhyAndE
 // time limit, `timeout`) and a closed terminal. Before, those two ended the run on the spot,
 // leaving the snapshot's temporary file behind and saying nothing.
 TEST_F(CommandLineFailureTest, AStopInTheMiddleOfALongMatchStopsItAtOnce) {
-    const struct {
-        int signal;
-        int exitCode;
-    } stops[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
-    for (const auto& stop : stops) {
+    for (const auto& stop : kStops) {
         for (const char* jobs : {"1", "2"}) {
             SCOPED_TRACE(std::string(strsignal(stop.signal)) + ", --jobs " + jobs);
             const fs::path snapshot = dir_ / "ground.png";
@@ -307,11 +310,7 @@ TEST_F(CommandLineFailureTest, AStopInTheMiddleOfALongMatchStopsItAtOnce) {
 TEST_F(CommandLineFailureTest, AStopWhileAnEventsFifoWaitsForItsReaderEndsTheRun) {
     const fs::path fifo = dir_ / "events.fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const struct {
-        int signal;
-        int exitCode;
-    } stops[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
-    for (const auto& stop : stops) {
+    for (const auto& stop : kStops) {
         SCOPED_TRACE(strsignal(stop.signal));
         const pid_t pid = start({"--matches", "2", "--events", fifo.string()}, Stdout::ToFile);
         ASSERT_GT(pid, 0);
@@ -401,11 +400,7 @@ TEST_F(CommandLineFailureTest, AStopDuringAMergeLeavesNoChartBehind) {
             if (entry.path().filename().string().rfind("chart.svg", 0) == 0) names.push_back(entry.path().string());
         return names;
     };
-    const struct {
-        int signal;
-        int exitCode;
-    } stops[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
-    for (const auto& stop : stops) {
+    for (const auto& stop : kStops) {
         SCOPED_TRACE(strsignal(stop.signal));
         const pid_t pid = startCommand({"merge", "--chart", chart.string(), shardFile.string()}, Stdout::Pipe);
         ASSERT_GT(pid, 0);

@@ -892,18 +892,18 @@ def case_names(s):
     # Upright the strip is short, and on one line the name took it to 10 px (7 on a tall
     # phone): it goes on two lines there.
     check(w["px"] >= 12, f"upright, the warning line was shrunk past reading ({w['px']} px)")
-    dump = s.path("warning-tall.jsonl")
-    s.run_game("--autostart", "--seed", "1", "--fixed-step", "--frames", "600", "--dump-texts", dump,
-               "--data-dir", data, "--window", "390x844")
-    warnings = [d for d in drawn(dump, "Warning") if LONG_NAME in d["text"]]
+    def warnings_at(window):
+        dump = s.path(f"warning-{window}.jsonl")
+        s.run_game("--autostart", "--seed", "1", "--fixed-step", "--frames", "600", "--dump-texts", dump,
+                   "--data-dir", data, "--window", window)
+        return [d for d in drawn(dump, "Warning") if LONG_NAME in d["text"]]
+
+    warnings = warnings_at("390x844")
     check(warnings and warnings[0]["whole"] and warnings[0]["px"] >= 12,
           f"on a tall phone upright, the warning line is not whole at 12 px or more: {warnings}")
     # On a small phone held sideways, where text is at its 12-point least, the line still
     # reads: before, its strip ended at the leaderboard's column and the line shrank to 6 px.
-    dump = s.path("warning-wide.jsonl")
-    s.run_game("--autostart", "--seed", "1", "--fixed-step", "--frames", "600", "--dump-texts", dump,
-               "--data-dir", data, "--window", "667x375")
-    warnings = [d for d in drawn(dump, "Warning") if LONG_NAME in d["text"]]
+    warnings = warnings_at("667x375")
     check(warnings and warnings[0]["whole"] and warnings[0]["px"] >= 10,
           f"sideways, the warning line is not whole at 10 px or more: {warnings}")
 
